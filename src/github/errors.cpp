@@ -1,0 +1,70 @@
+#include "errors.h"
+
+#include <QRegularExpression>
+
+namespace quorvel {
+
+bool isNetworkError(const std::exception &error)
+{
+    return dynamic_cast<const NetworkError *>(&error) != nullptr;
+}
+
+bool isNetworkError(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const NetworkError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString errorMessage(const std::exception_ptr &error)
+{
+    if (!error)
+        return QStringLiteral("Something went wrong");
+    try {
+        std::rethrow_exception(error);
+    } catch (const GitHubError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Something went wrong");
+    }
+}
+
+QString describeChangeFailure(const std::exception_ptr &error)
+{
+    if (!error)
+        return QStringLiteral("Something went wrong");
+    try {
+        std::rethrow_exception(error);
+    } catch (const GitHubApiError &e) {
+        const int s = e.status();
+        if (s == 401)
+            return QStringLiteral("GitHub didn't accept your token. Check it in Settings, then retry.");
+        if (s == 403)
+            return QStringLiteral("You don't have permission to make this change on GitHub.");
+        if (s == 404 || s == 410)
+            return QStringLiteral("GitHub couldn't find it. It may have been deleted.");
+        if (s == 422)
+            return QStringLiteral("GitHub didn't accept this change.");
+        if (s >= 500)
+            return QStringLiteral("GitHub had a problem. Try again in a moment.");
+        static const QRegularExpression prefix(QStringLiteral("^GitHub API error \\d+: "));
+        QString text = e.message();
+        return text.remove(prefix);
+    } catch (const GitHubError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Something went wrong");
+    }
+}
+
+} // namespace quorvel

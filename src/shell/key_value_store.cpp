@@ -1,0 +1,107 @@
+#include "key_value_store.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quorvel {
+
+KeyValueStore::KeyValueStore(QString path, QThreadPool *writer) : m_path(std::move(path)), m_writer(writer) {}
+
+void KeyValueStore::load()
+{
+    // A missing, unreadable or malformed file reads as an empty store.
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (doc.isObject())
+        m_data = doc.object();
+}
+
+std::optional<QJsonValue> KeyValueStore::value(const QString &key) const
+{
+    const auto it = m_data.constFind(key);
+    if (it == m_data.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QCoro::Task<std::optional<QJsonValue>> KeyValueStore::get(QString key)
+{
+    co_return value(key);
+}
+
+QCoro::Task<bool> KeyValueStore::has(QString key)
+{
+    co_return m_data.contains(key);
+}
+
+QCoro::Task<> KeyValueStore::set(QString key, QJsonValue value)
+{
+    m_data.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<> KeyValueStore::remove(QString key)
+{
+    m_data.remove(key);
+    co_return;
+}
+
+static bool writeAtomically(const QString &path, const QJsonObject &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QCoro::Task<bool> KeyValueStore::save()
+{
+    // The snapshot is implicitly shared: taking it costs nothing on the GUI thread, and the
+    // serialising and writing happen on the facility's single writer thread, in order.
+    QFuture<bool> written = QtConcurrent::run(m_writer, writeAtomically, m_path, m_data);
+    const bool ok = co_await written;
+    co_return ok;
+}
+
+KeyValueStoreFacility::KeyValueStoreFacility(QString dataDir, QObject *parent)
+    : QObject(parent), m_dataDir(std::move(dataDir))
+{
+    m_writer.setMaxThreadCount(1);
+    m_writer.setExpiryTimeout(-1);
+}
+
+KeyValueStoreFacility::~KeyValueStoreFacility()
+{
+    m_writer.waitForDone();
+}
+
+std::shared_ptr<KeyValueStore> KeyValueStoreFacility::open(const QString &relativePath)
+{
+    const QString path = QDir::cleanPath(m_dataDir + QLatin1Char('/') + relativePath);
+    if (auto it = m_open.constFind(path); it != m_open.constEnd())
+        return *it;
+    std::shared_ptr<KeyValueStore> store(new KeyValueStore(path, &m_writer));
+    store->load();
+    m_open.insert(path, store);
+    return store;
+}
+
+void KeyValueStoreFacility::waitForWrites()
+{
+    m_writer.waitForDone();
+}
+
+} // namespace quorvel

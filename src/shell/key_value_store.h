@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QThreadPool>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+// One JSON store file in the data folder: a map of keys to JSON values, changed in memory
+// and written only when a writer calls save().
+class KeyValueStore : public QObject {
+    Q_OBJECT
+public:
+    [[nodiscard]] QString path() const { return m_path; }
+
+    QCoro::Task<std::optional<QJsonValue>> get(QString key);
+    QCoro::Task<bool> has(QString key);
+    QCoro::Task<> set(QString key, QJsonValue value);
+    QCoro::Task<> remove(QString key);
+    // Writes the whole store atomically (temporary file, then rename) off the GUI thread.
+    // Saves of one store land in the order they were asked for. False when the write failed;
+    // the old file is then left as it was.
+    QCoro::Task<bool> save();
+
+    // Synchronous view of the in-memory map, for code that already holds the store.
+    [[nodiscard]] std::optional<QJsonValue> value(const QString &key) const;
+
+private:
+    friend class KeyValueStoreFacility;
+    KeyValueStore(QString path, QThreadPool *writer);
+    void load();
+
+    QString m_path;
+    QJsonObject m_data;
+    QThreadPool *m_writer;
+};
+
+// Opens store files by their path relative to the data folder; the same path gives the same store.
+class KeyValueStoreFacility : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyValueStoreFacility(QString dataDir, QObject *parent = nullptr);
+    ~KeyValueStoreFacility() override;
+
+    [[nodiscard]] QString dataDir() const { return m_dataDir; }
+    std::shared_ptr<KeyValueStore> open(const QString &relativePath);
+    // Waits for every queued write to land; for tests and the end of the process.
+    void waitForWrites();
+
+private:
+    QString m_dataDir;
+    QHash<QString, std::shared_ptr<KeyValueStore>> m_open;
+    QThreadPool m_writer;
+};
+
+} // namespace quorvel

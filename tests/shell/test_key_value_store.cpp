@@ -1,0 +1,106 @@
+#include "shell/key_value_store.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <vector>
+
+using namespace quorvel;
+
+class TestKeyValueStore : public QObject {
+    Q_OBJECT
+private slots:
+    void missingFileReadsEmpty()
+    {
+        QTemporaryDir dir;
+        KeyValueStoreFacility facility(dir.path());
+        auto store = facility.open(QStringLiteral("query-cache.json"));
+        QVERIFY(!QCoro::waitFor(store->get(QStringLiteral("k"))).has_value());
+        QVERIFY(!QCoro::waitFor(store->has(QStringLiteral("k"))));
+    }
+
+    void samePathGivesSameStore()
+    {
+        QTemporaryDir dir;
+        KeyValueStoreFacility facility(dir.path());
+        auto a = facility.open(QStringLiteral("offline-queue.json"));
+        auto b = facility.open(QStringLiteral("./offline-queue.json"));
+        QCOMPARE(a.get(), b.get());
+        QCoro::waitFor(a->set(QStringLiteral("queue:x"), QStringLiteral("v")));
+        QCOMPARE(QCoro::waitFor(b->get(QStringLiteral("queue:x")))->toString(), QStringLiteral("v"));
+    }
+
+    void saveWritesAndReloads()
+    {
+        QTemporaryDir dir;
+        {
+            KeyValueStoreFacility facility(dir.path());
+            auto store = facility.open(QStringLiteral("ui-state.json"));
+            QCoro::waitFor(store->set(QStringLiteral("app:selection"), QStringLiteral("{}")));
+            QCoro::waitFor(store->set(QStringLiteral("gone"), 1));
+            QCoro::waitFor(store->remove(QStringLiteral("gone")));
+            QVERIFY(QCoro::waitFor(store->save()));
+        }
+        KeyValueStoreFacility facility(dir.path());
+        auto store = facility.open(QStringLiteral("ui-state.json"));
+        QCOMPARE(store->value(QStringLiteral("app:selection"))->toString(), QStringLiteral("{}"));
+        QVERIFY(!store->value(QStringLiteral("gone")).has_value());
+    }
+
+    void unreadableFileReadsEmpty()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("demo-board.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{not json");
+        f.close();
+        KeyValueStoreFacility facility(dir.path());
+        QVERIFY(!facility.open(QStringLiteral("demo-board.json"))->value(QStringLiteral("demo:db")));
+    }
+
+    void failedSaveKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("offline-queue.json"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"({"queue:a":"old"})");
+        }
+        KeyValueStoreFacility facility(dir.path());
+        auto store = facility.open(QStringLiteral("offline-queue.json"));
+        QCoro::waitFor(store->set(QStringLiteral("queue:a"), QStringLiteral("new")));
+        // A read-only folder makes the temporary file impossible to create.
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const bool saved = QCoro::waitFor(store->save());
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (saved)
+            QSKIP("running with rights that ignore folder permissions");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(f.readAll())[QStringLiteral("queue:a")].toString(),
+                 QStringLiteral("old"));
+    }
+
+    void savesLandInOrder()
+    {
+        QTemporaryDir dir;
+        KeyValueStoreFacility facility(dir.path());
+        auto store = facility.open(QStringLiteral("q.json"));
+        std::vector<QCoro::Task<bool>> saves;
+        for (int i = 0; i < 20; ++i) {
+            QCoro::waitFor(store->set(QStringLiteral("n"), i));
+            saves.push_back(store->save());
+        }
+        for (auto &s : saves)
+            QVERIFY(QCoro::waitFor(std::move(s)));
+        KeyValueStoreFacility again(dir.path() + QStringLiteral("/."));
+        QCOMPARE(again.open(QStringLiteral("q.json"))->value(QStringLiteral("n"))->toInt(), 19);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeyValueStore)
+#include "test_key_value_store.moc"
