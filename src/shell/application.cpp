@@ -27,6 +27,8 @@ int runApplication(int &argc, char **argv)
     facilities.store = std::make_unique<KeyValueStoreFacility>(appDataDir());
 
     QQmlApplicationEngine engine;
+    // Our QML modules live at the root of the resources; nothing is imported from disk.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     setupInterface(engine, facilities);
     engine.load(QUrl(QLatin1String(kMainQmlUrl)));
     if (engine.rootObjects().isEmpty()) {
