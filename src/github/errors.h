@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QString>
 #include <exception>
 
@@ -88,6 +89,14 @@ public:
 
 // The message of any error, or "Something went wrong" for what is not an error.
 [[nodiscard]] QString errorMessage(const std::exception_ptr &error);
+
+// The detail of a GitHubApiError for an answer outside 2xx: the JSON body's `message`, else its
+// first `errors[].message`, cut to 300 characters; else the status text, else "Request failed".
+[[nodiscard]] QString errorDetail(const QByteArray &body, const QString &statusText);
+
+// The detail of a GraphQL answer's first error: its `message` cut to 300 characters, or
+// "GraphQL error" when that is not a string.
+[[nodiscard]] QString graphqlErrorDetail(const QJsonArray &errors);
 
 // The user's wording for a change that GitHub refused.
 [[nodiscard]] QString describeChangeFailure(const std::exception_ptr &error);

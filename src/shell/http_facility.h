@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <exception>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace quorvel {
+
+// Header lines in the order they were given or received; names keep their spelling.
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The https base of GitHub's API. In a build made with QUORVEL_DEV_ENDPOINTS, the environment
+// variable QUORVEL_DEV_API_URL (for example http://127.0.0.1:8765) takes its place; any other
+// build reads no environment variable. No trailing slash.
+[[nodiscard]] QUrl githubApiBase();
+
+// True for the URLs the program may send requests to: https on GitHub's API host, or the dev
+// API base (same scheme, host and port) in a dev build.
+[[nodiscard]] bool isAllowedApiUrl(const QUrl &url);
+
+// The case-blind value of a header, several lines of the same name joined with ", ".
+// Absent headers give a null QByteArray; a present but empty header gives an empty, non-null one.
+[[nodiscard]] QByteArray headerValue(const HttpHeaders &headers, QByteArrayView name);
+
+// A failure of the HTTP facility: a refused URL, a cancelled exchange ("Request cancelled"),
+// or the network's own error text.
+class HttpError : public std::exception {
+public:
+    explicit HttpError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    [[nodiscard]] const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+    static QString cancelledText() { return QStringLiteral("Request cancelled"); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    HttpHeaders headers;
+    std::optional<QByteArray> body;
+    std::optional<int> maxRedirections; // 0 = never follow a redirection
+    std::optional<int> connectTimeoutMs;
+};
+
+struct HttpResponseHead {
+    int status = 0;
+    QString statusText;
+    QUrl url; // the final URL after redirections
+    HttpHeaders headers;
+    quint64 body = 0; // the body handle for readBody / cancelBody
+};
+
+struct HttpBodyChunk {
+    QByteArray bytes;
+    bool end = false; // true once the body has ended; bytes is then empty
+};
+
+class HttpExchange;
+
+// Requests to GitHub's API made on the interface's behalf, over the one injected network access
+// manager. Five operations in the order of one exchange: start, send, read the body, and cancel
+// the request or its body. Any URL outside isAllowedApiUrl is refused before anything is sent,
+// redirections included; certificate checks are Qt's defaults and are never switched off.
+class HttpFacility : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpFacility(QNetworkAccessManager *network, QObject *parent = nullptr);
+    ~HttpFacility() override;
+
+    // Checks the URL and keeps the request; nothing goes out yet. Throws HttpError when refused.
+    quint64 start(HttpRequest request);
+    // Sends the request and waits for the response head. Throws HttpError.
+    QCoro::Task<HttpResponseHead> send(quint64 request);
+    // The next chunk of the body; a chunk with end set closes the body. Throws HttpError.
+    QCoro::Task<HttpBodyChunk> readBody(quint64 body);
+    // Aborts the exchange; whatever waits on it fails with "Request cancelled".
+    void cancelRequest(quint64 request);
+    void cancelBody(quint64 body);
+
+    // Exchanges still open, for tests that check nothing leaks.
+    [[nodiscard]] int openExchanges() const { return int(m_exchanges.size()); }
+
+private:
+    HttpExchange *find(quint64 handle) const;
+    void finish(quint64 handle);
+
+    QPointer<QNetworkAccessManager> m_network;
+    QHash<quint64, HttpExchange *> m_exchanges;
+    quint64 m_nextHandle = 1;
+};
+
+} // namespace quorvel
