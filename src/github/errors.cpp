@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace quorvel {
@@ -35,6 +37,40 @@ QString errorMessage(const std::exception_ptr &error)
     } catch (...) {
         return QStringLiteral("Something went wrong");
     }
+}
+
+namespace {
+constexpr qsizetype kDetailLimit = 300;
+}
+
+QString errorDetail(const QByteArray &body, const QString &statusText)
+{
+    QString detail;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isObject()) {
+        const QJsonObject answer = doc.object();
+        const QJsonValue message = answer.value(QLatin1String("message"));
+        if (message.isString()) {
+            detail = message.toString();
+        } else {
+            const QJsonValue first = answer.value(QLatin1String("errors")).toArray().at(0);
+            const QJsonValue firstMessage = first.toObject().value(QLatin1String("message"));
+            if (firstMessage.isString())
+                detail = firstMessage.toString();
+        }
+    }
+    detail.truncate(kDetailLimit);
+    if (!detail.isEmpty())
+        return detail;
+    return statusText.isEmpty() ? QStringLiteral("Request failed") : statusText;
+}
+
+QString graphqlErrorDetail(const QJsonArray &errors)
+{
+    const QJsonValue message = errors.at(0).toObject().value(QLatin1String("message"));
+    if (!message.isString())
+        return QStringLiteral("GraphQL error");
+    return message.toString().left(kDetailLimit);
 }
 
 QString describeChangeFailure(const std::exception_ptr &error)

@@ -22,6 +22,9 @@ class DemoBackend;
 using QueryParams = QList<QPair<QString, QString>>;
 void setQueryParam(QueryParams &params, const QString &name, const QString &value);
 
+// Any JSON value as the body of an answer. Throws JsonParseError when the body is not JSON.
+[[nodiscard]] QJsonValue parseJsonBody(const QByteArray &body);
+
 class GitHubTransport;
 
 // One answer as handed to a response handler: the head at once, the body on demand.

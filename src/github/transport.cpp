@@ -1,0 +1,356 @@
+#include "transport.h"
+
+#include "github/connectivity_monitor.h"
+#include "github/demo_backend.h"
+
+#include <QJsonDocument>
+#include <QMap>
+#include <QTimer>
+#include <memory>
+
+namespace quorvel {
+
+namespace {
+
+QByteArray bearer(const QString &token)
+{
+    return QByteArrayLiteral("Bearer ") + token.toUtf8();
+}
+
+QUrl withPath(const QUrl &base, const QString &path)
+{
+    QUrl url = base;
+    url.setPath(base.path() + path);
+    return url;
+}
+
+QByteArray jsonText(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // A bare value: write it inside an array and drop the brackets.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QString encodeQuery(const QueryParams &params)
+{
+    QStringList parts;
+    for (const auto &[name, value] : params) {
+        parts.append(QString::fromLatin1(QUrl::toPercentEncoding(name)) + u'=' +
+                     QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    }
+    return parts.join(u'&');
+}
+
+// Shared between the exchange and its deadline timer.
+struct Deadline {
+    bool fired = false;
+    quint64 handle = 0;
+};
+
+} // namespace
+
+void setQueryParam(QueryParams &params, const QString &name, const QString &value)
+{
+    for (auto &param : params) {
+        if (param.first == name) {
+            param.second = value;
+            return;
+        }
+    }
+    params.append({name, value});
+}
+
+bool GitHubResponse::hasNoBody() const
+{
+    const int s = m_head.status;
+    return s == 101 || s == 103 || s == 204 || s == 205 || s == 304;
+}
+
+QCoro::Task<QByteArray> GitHubResponse::readAll()
+{
+    QByteArray body;
+    if (hasNoBody()) {
+        cancelBody();
+        co_return body;
+    }
+    QPointer<HttpFacility> http = m_http;
+    const quint64 handle = m_head.body;
+    for (;;) {
+        if (!http)
+            throw HttpError(HttpError::cancelledText());
+        const HttpBodyChunk chunk = co_await http->readBody(handle);
+        if (chunk.end)
+            break;
+        body += chunk.bytes;
+    }
+    co_return body;
+}
+
+QCoro::Task<QJsonValue> GitHubResponse::readJson()
+{
+    const QByteArray body = co_await readAll();
+    co_return parseJsonBody(body);
+}
+
+void GitHubResponse::cancelBody()
+{
+    if (m_http)
+        m_http->cancelBody(m_head.body);
+}
+
+QJsonValue parseJsonBody(const QByteArray &body)
+{
+    // Any JSON value may be an answer; parse it as the single element of an array.
+    QJsonParseError error;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArrayLiteral("[") + body + QByteArrayLiteral("\n]"), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
+        const QString reason = error.error != QJsonParseError::NoError
+                                   ? error.errorString()
+                                   : QStringLiteral("unexpected end of data");
+        throw JsonParseError(QStringLiteral("JSON Parse error: %1").arg(reason));
+    }
+    return doc.array().at(0);
+}
+
+GitHubTransport::GitHubTransport(HttpFacility *http, QUrl apiBase, ConnectivityMonitor *monitor,
+                                 DemoBackend *demo, std::chrono::milliseconds deadline)
+    : m_http(http), m_apiBase(std::move(apiBase)), m_monitor(monitor), m_demo(demo), m_deadline(deadline)
+{}
+
+void GitHubTransport::setMonitor(ConnectivityMonitor *monitor)
+{
+    m_monitor = monitor;
+}
+
+ConnectivityMonitor *GitHubTransport::monitor() const
+{
+    return m_monitor.data();
+}
+
+QUrl GitHubTransport::graphqlEndpoint() const
+{
+    return withPath(m_apiBase, QStringLiteral("/graphql"));
+}
+
+QCoro::Task<QJsonValue> GitHubTransport::sendGitHubRequest(GitHubRequest request,
+                                                           ResponseHandler handleResponse)
+{
+    // The demo marker token never leaves the program, whoever tries to send it.
+    if (headerValue(request.headers, "Authorization") == bearer(QLatin1String(kDemoToken)))
+        throw GitHubApiError(400, QStringLiteral("Not available on the demo board."));
+
+    HttpFacility *http = m_http;
+    QPointer<ConnectivityMonitor> monitor = m_monitor;
+    auto deadline = std::make_shared<Deadline>();
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QPointer<HttpFacility> guardedHttp = http;
+    QObject::connect(timer.get(), &QTimer::timeout, [deadline, guardedHttp] {
+        deadline->fired = true;
+        if (guardedHttp && deadline->handle)
+            guardedHttp->cancelRequest(deadline->handle);
+    });
+
+    bool begun = false;
+    std::exception_ptr failure;
+    QJsonValue result;
+    try {
+        HttpRequest outgoing;
+        outgoing.method = request.method;
+        outgoing.url = request.url;
+        outgoing.headers = request.headers;
+        outgoing.body = request.body;
+        outgoing.connectTimeoutMs = int(m_deadline.count());
+        timer->start(m_deadline);
+        if (!http)
+            throw HttpError(QStringLiteral("No HTTP facility"));
+        deadline->handle = http->start(outgoing);
+        const HttpResponseHead head = co_await http->send(deadline->handle);
+        begun = true;
+        if (monitor)
+            monitor->recordContact();
+        GitHubResponse response(http, head);
+        QJsonValue handled = co_await handleResponse(response);
+        result = handled;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    timer->stop();
+    if (guardedHttp && deadline->handle)
+        guardedHttp->cancelBody(deadline->handle); // whatever the handler left unread
+
+    if (!failure)
+        co_return result;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const GitHubApiError &) {
+        throw;
+    } catch (const JsonParseError &) {
+        throw;
+    } catch (...) {
+    }
+    if (monitor)
+        monitor->recordUnreachable();
+    if (deadline->fired)
+        throw TimeoutError();
+    throw NetworkError(begun);
+}
+
+QCoro::Task<QJsonValue> GitHubTransport::restRequest(QString path, RestOptions options)
+{
+    if (options.token == QLatin1String(kDemoToken)) {
+        if (!m_demo)
+            throw GitHubApiError(400, QStringLiteral("Not available on the demo board."));
+        QMap<QString, QString> params;
+        for (const auto &[name, value] : std::as_const(options.params))
+            params.insert(name, value);
+        const QJsonValue answer = co_await m_demo->rest(options.method, path, params, options.body);
+        co_return answer;
+    }
+
+    GitHubRequest request;
+    request.url = withPath(m_apiBase, path);
+    QueryParams unique;
+    for (const auto &[name, value] : std::as_const(options.params))
+        setQueryParam(unique, name, value);
+    if (!unique.isEmpty())
+        request.url.setQuery(encodeQuery(unique), QUrl::StrictMode);
+    request.method = options.method.toUtf8();
+    request.headers.append({QByteArray("Authorization"), bearer(options.token)});
+    request.headers.append(
+        {QByteArray("Accept"), options.accept.isEmpty() ? QByteArray(kDefaultAccept) : options.accept.toUtf8()});
+    if (!options.body.isUndefined()) {
+        request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+        request.body = jsonText(options.body);
+    }
+    request.headers.append({QByteArray("X-GitHub-Api-Version"), QByteArray(kApiVersion)});
+
+    ResponseHandler handler = [](GitHubResponse response) -> QCoro::Task<QJsonValue> {
+        if (!response.isSuccess()) {
+            const QByteArray body = co_await response.readAll();
+            throw GitHubApiError(response.status(), errorDetail(body, response.statusText()));
+        }
+        if (response.status() == 204) {
+            response.cancelBody();
+            co_return QJsonValue(QJsonValue::Undefined);
+        }
+        const QByteArray body = co_await response.readAll();
+        if (response.header("content-type").contains("application/json"))
+            co_return parseJsonBody(body);
+        co_return QJsonValue(QString::fromUtf8(body));
+    };
+    const QJsonValue answer = co_await sendGitHubRequest(request, handler);
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> GitHubTransport::restGet(QString path, QString token, QueryParams params,
+                                                 QString accept)
+{
+    RestOptions options;
+    options.token = token;
+    options.params = params;
+    options.accept = accept;
+    const QJsonValue answer = co_await restRequest(path, options);
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> GitHubTransport::restPost(QString path, QString token, QJsonValue body,
+                                                  QString accept)
+{
+    RestOptions options;
+    options.method = QStringLiteral("POST");
+    options.token = token;
+    options.body = body;
+    options.accept = accept;
+    const QJsonValue answer = co_await restRequest(path, options);
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> GitHubTransport::restPatch(QString path, QString token, QJsonValue body,
+                                                   QString accept)
+{
+    RestOptions options;
+    options.method = QStringLiteral("PATCH");
+    options.token = token;
+    options.body = body;
+    options.accept = accept;
+    const QJsonValue answer = co_await restRequest(path, options);
+    co_return answer;
+}
+
+QCoro::Task<> GitHubTransport::restDelete(QString path, QString token)
+{
+    RestOptions options;
+    options.method = QStringLiteral("DELETE");
+    options.token = token;
+    const QJsonValue answer = co_await restRequest(path, options);
+    Q_UNUSED(answer);
+}
+
+QCoro::Task<QJsonArray> GitHubTransport::restGetAllPages(QString path, QString token, QueryParams params,
+                                                         QString accept)
+{
+    constexpr int kPageSize = 100;
+    QJsonArray all;
+    for (int page = 1;; ++page) {
+        RestOptions options;
+        options.token = token;
+        options.accept = accept;
+        options.params = {{QStringLiteral("per_page"), QString::number(kPageSize)},
+                          {QStringLiteral("page"), QString::number(page)}};
+        for (const auto &[name, value] : std::as_const(params))
+            setQueryParam(options.params, name, value);
+        const QJsonValue answer = co_await restRequest(path, options);
+        const QJsonArray entries = answer.toArray();
+        for (const QJsonValue &entry : entries)
+            all.append(entry);
+        if (entries.size() < kPageSize)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<QJsonObject> GitHubTransport::graphqlRequest(QString document, QJsonObject variables,
+                                                         QString token)
+{
+    if (token == QLatin1String(kDemoToken)) {
+        if (!m_demo)
+            throw GitHubApiError(400, QStringLiteral("Not available on the demo board."));
+        const QJsonValue answer = co_await m_demo->graphql(document, variables);
+        co_return answer.toObject();
+    }
+
+    GitHubRequest request;
+    request.url = graphqlEndpoint();
+    request.method = "POST";
+    request.headers = {{"Authorization", bearer(token)},
+                       {"Accept", "application/json"},
+                       {"Content-Type", "application/json"},
+                       {"X-GitHub-Api-Version", kApiVersion}};
+    QJsonObject payload;
+    payload.insert(QLatin1String("query"), document);
+    payload.insert(QLatin1String("variables"), variables);
+    request.body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+
+    ResponseHandler handler = [](GitHubResponse response) -> QCoro::Task<QJsonValue> {
+        if (!response.isSuccess()) {
+            const QByteArray body = co_await response.readAll();
+            throw GitHubApiError(response.status(), errorDetail(body, response.statusText()));
+        }
+        const QJsonValue answer = co_await response.readJson();
+        const QJsonArray errors = answer.toObject().value(QLatin1String("errors")).toArray();
+        if (!errors.isEmpty())
+            throw GitHubApiError(response.status(), graphqlErrorDetail(errors));
+        co_return answer.toObject().value(QLatin1String("data"));
+    };
+    const QJsonValue data = co_await sendGitHubRequest(request, handler);
+    co_return data.toObject();
+}
+
+} // namespace quorvel

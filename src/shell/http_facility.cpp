@@ -1,0 +1,294 @@
+#include "http_facility.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace quorvel {
+
+namespace {
+
+constexpr auto kApiHost = "api.github.com";
+
+#ifdef QUORVEL_DEV_ENDPOINTS
+// Test builds point the program at a loopback fake of GitHub's API.
+QUrl devApiBase()
+{
+    const QString text = qEnvironmentVariable("QUORVEL_DEV_API_URL").trimmed();
+    if (text.isEmpty())
+        return {};
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return {};
+    QString path = url.path();
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    url.setPath(path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+#endif
+
+int effectivePort(const QUrl &url)
+{
+    return url.port(url.scheme() == u"https" ? 443 : 80);
+}
+
+} // namespace
+
+QUrl githubApiBase()
+{
+#ifdef QUORVEL_DEV_ENDPOINTS
+    const QUrl dev = devApiBase();
+    if (dev.isValid() && !dev.isEmpty())
+        return dev;
+#endif
+    return QUrl(QStringLiteral("https://%1").arg(QLatin1String(kApiHost)));
+}
+
+bool isAllowedApiUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.isRelative() || !url.userInfo().isEmpty())
+        return false;
+#ifdef QUORVEL_DEV_ENDPOINTS
+    const QUrl dev = devApiBase();
+    if (dev.isValid() && !dev.isEmpty() && url.scheme() == dev.scheme() &&
+        url.host().compare(dev.host(), Qt::CaseInsensitive) == 0 && effectivePort(url) == effectivePort(dev))
+        return true;
+#endif
+    return url.scheme() == u"https" &&
+           url.host().compare(QLatin1String(kApiHost), Qt::CaseInsensitive) == 0 && effectivePort(url) == 443;
+}
+
+QByteArray headerValue(const HttpHeaders &headers, QByteArrayView name)
+{
+    QByteArray value;
+    bool found = false;
+    for (const auto &[key, v] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found)
+            value += ", ";
+        value += v;
+        found = true;
+    }
+    if (found && value.isNull())
+        value = QByteArray("");
+    return value;
+}
+
+// One exchange: the request as started, then its reply. `changed` wakes whoever waits on it.
+class HttpExchange : public QObject {
+    Q_OBJECT
+public:
+    HttpRequest request;
+    QNetworkReply *reply = nullptr;
+    QTimer connectTimer;
+    bool sent = false;
+    bool headReady = false;
+    bool finished = false;
+    bool cancelled = false;
+    QString error; // the network's error text once the exchange failed
+
+Q_SIGNALS:
+    void changed();
+};
+
+HttpFacility::HttpFacility(QNetworkAccessManager *network, QObject *parent)
+    : QObject(parent), m_network(network)
+{}
+
+HttpFacility::~HttpFacility()
+{
+    for (HttpExchange *exchange : std::as_const(m_exchanges)) {
+        if (exchange->reply)
+            exchange->reply->abort();
+        delete exchange;
+    }
+}
+
+HttpExchange *HttpFacility::find(quint64 handle) const
+{
+    return m_exchanges.value(handle, nullptr);
+}
+
+void HttpFacility::finish(quint64 handle)
+{
+    HttpExchange *exchange = m_exchanges.take(handle);
+    if (!exchange)
+        return;
+    exchange->connectTimer.stop();
+    // Wake any waiter before the object goes, so no coroutine is left waiting on a dead sender.
+    Q_EMIT exchange->changed();
+    exchange->deleteLater();
+}
+
+quint64 HttpFacility::start(HttpRequest request)
+{
+    if (!isAllowedApiUrl(request.url))
+        throw HttpError(QStringLiteral("URL not allowed: %1").arg(request.url.toDisplayString()));
+    auto *exchange = new HttpExchange;
+    exchange->request = std::move(request);
+    const quint64 handle = m_nextHandle++;
+    m_exchanges.insert(handle, exchange);
+    return handle;
+}
+
+QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
+{
+    QPointer<HttpExchange> exchange = find(handle);
+    if (!exchange || exchange->cancelled)
+        throw HttpError(HttpError::cancelledText());
+    if (exchange->sent)
+        throw HttpError(QStringLiteral("Request already sent"));
+    if (!m_network)
+        throw HttpError(QStringLiteral("No network access"));
+    exchange->sent = true;
+
+    const HttpRequest &spec = exchange->request;
+    QNetworkRequest request(spec.url);
+    for (const auto &[name, value] : spec.headers)
+        request.setRawHeader(name, value);
+    // Every hop of a redirection is checked against the same allow-list as the first URL.
+    if (spec.maxRedirections && *spec.maxRedirections <= 0) {
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    } else {
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::UserVerifiedRedirectPolicy);
+        if (spec.maxRedirections)
+            request.setMaximumRedirectsAllowed(*spec.maxRedirections);
+    }
+
+    QNetworkReply *reply = spec.body ? m_network->sendCustomRequest(request, spec.method, *spec.body)
+                                     : m_network->sendCustomRequest(request, spec.method);
+    reply->setParent(exchange);
+    exchange->reply = reply;
+
+    HttpExchange *ex = exchange;
+    auto markHead = [ex, reply] {
+        if (!ex->headReady && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            ex->headReady = true;
+            ex->connectTimer.stop();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, ex, [ex, markHead] {
+        markHead();
+        Q_EMIT ex->changed();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, ex, [ex, markHead] {
+        markHead();
+        Q_EMIT ex->changed();
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, ex, [ex] { ex->connectTimer.stop(); });
+    QObject::connect(reply, &QNetworkReply::redirected, ex, [ex, reply](const QUrl &target) {
+        if (isAllowedApiUrl(target)) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        ex->error = QStringLiteral("Redirect refused: %1").arg(target.toDisplayString());
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, ex, [ex, reply, markHead] {
+        ex->finished = true;
+        ex->connectTimer.stop();
+        if (reply->error() == QNetworkReply::NoError || ex->cancelled) {
+            markHead();
+        } else if (ex->error.isEmpty()) {
+            // An HTTP error status is an answer, not a failure; only transport errors fail.
+            const int code = reply->error();
+            const bool statusError =
+                (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
+                (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+            const bool answered =
+                reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && statusError;
+            if (answered)
+                markHead();
+            else
+                ex->error = reply->errorString();
+        }
+        Q_EMIT ex->changed();
+    });
+    if (spec.connectTimeoutMs && *spec.connectTimeoutMs > 0) {
+        ex->connectTimer.setSingleShot(true);
+        ex->connectTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ex->connectTimer, &QTimer::timeout, ex, [ex, reply] {
+            if (ex->headReady || ex->finished)
+                return;
+            ex->error = QStringLiteral("Connection timed out");
+            reply->abort();
+        });
+        ex->connectTimer.start(*spec.connectTimeoutMs);
+    }
+
+    while (exchange && !exchange->cancelled && exchange->error.isEmpty() && !exchange->headReady &&
+           !exchange->finished) {
+        co_await qCoro(exchange.data(), &HttpExchange::changed);
+    }
+    if (!exchange || exchange->cancelled)
+        throw HttpError(HttpError::cancelledText());
+    if (!exchange->error.isEmpty() || !exchange->headReady) {
+        const QString text = exchange->error.isEmpty() ? QStringLiteral("No answer") : exchange->error;
+        finish(handle);
+        throw HttpError(text);
+    }
+
+    HttpResponseHead head;
+    head.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    head.statusText =
+        QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    head.url = reply->url();
+    for (const auto &[name, value] : reply->rawHeaderPairs())
+        head.headers.append({name, value});
+    head.body = handle;
+    co_return head;
+}
+
+QCoro::Task<HttpBodyChunk> HttpFacility::readBody(quint64 handle)
+{
+    QPointer<HttpExchange> exchange = find(handle);
+    if (!exchange || !exchange->sent)
+        throw HttpError(HttpError::cancelledText());
+    for (;;) {
+        if (!exchange || exchange->cancelled)
+            throw HttpError(HttpError::cancelledText());
+        QNetworkReply *reply = exchange->reply;
+        if (reply && reply->bytesAvailable() > 0) {
+            HttpBodyChunk chunk;
+            chunk.bytes = reply->readAll();
+            co_return chunk;
+        }
+        if (exchange->finished || !exchange->error.isEmpty()) {
+            const QString error = exchange->error;
+            finish(handle);
+            if (!error.isEmpty())
+                throw HttpError(error);
+            HttpBodyChunk end;
+            end.end = true;
+            co_return end;
+        }
+        co_await qCoro(exchange.data(), &HttpExchange::changed);
+    }
+}
+
+void HttpFacility::cancelRequest(quint64 handle)
+{
+    HttpExchange *exchange = find(handle);
+    if (!exchange)
+        return;
+    exchange->cancelled = true;
+    if (exchange->reply && !exchange->finished)
+        exchange->reply->abort();
+    finish(handle);
+}
+
+void HttpFacility::cancelBody(quint64 handle)
+{
+    cancelRequest(handle);
+}
+
+} // namespace quorvel
+
+#include "http_facility.moc"
