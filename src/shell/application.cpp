@@ -2,6 +2,7 @@
 
 #include "shell/app_paths.h"
 #include "shell/facilities.h"
+#include "shell/http_facility.h"
 #include "shell/key_value_store.h"
 #include "ui/shell/interface_setup.h"
 
