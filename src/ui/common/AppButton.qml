@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Templates as T
+import QtQuick.Controls as C
+import Quorvel.Common
+
+// The interface's button. Six styles ("primary" filled, "destructive", "outline", "secondary",
+// "plain" tinted only on hover, "link") and three heights ("default" 36 px, "small" 32 px,
+// "large" 40 px); "icon" is a 36 × 36 px square that names itself through `toolTipText`.
+T.Button {
+    id: control
+
+    property string variant: "primary"
+    property string size: "default"
+    property string iconName: ""
+    property string toolTipText: ""
+    property bool busy: false
+    property real iconSize: size === "small" ? 14 : 16
+    property int textAlignment: Qt.AlignHCenter
+    property bool showFocusRing: visualFocus
+
+    readonly property bool isLink: variant === "link"
+    readonly property color textColor: {
+        switch (variant) {
+        case "primary": return Theme.primaryForeground
+        case "destructive": return "#ffffff"
+        case "link": return Theme.primary
+        default: return Theme.foreground
+        }
+    }
+
+    implicitHeight: isLink ? Math.max(20, contentItem.implicitHeight) : (size === "small" ? 32 : size === "large" ? 40 : 36)
+    implicitWidth: size === "icon" ? implicitHeight
+                                   : Math.max(isLink ? 0 : implicitHeight, implicitContentWidth + leftPadding + rightPadding)
+    padding: 0
+    leftPadding: isLink || size === "icon" ? 0 : (size === "small" ? 12 : 16)
+    rightPadding: leftPadding
+    font.family: Theme.font.family
+    font.pixelSize: size === "small" ? 13 : 14
+    font.weight: Font.Medium
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    opacity: enabled ? 1 : 0.5
+
+    Accessible.role: checkable ? Accessible.Button : Accessible.Button
+    Accessible.name: text !== "" ? text : toolTipText
+    Accessible.description: text !== "" && toolTipText !== text ? toolTipText : ""
+    Accessible.checkable: checkable
+    Accessible.checked: checked
+    Accessible.onPressAction: control.clicked()
+
+    C.ToolTip.visible: toolTipText !== "" && hovered
+    C.ToolTip.text: toolTipText
+    C.ToolTip.delay: 500
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            spacing: control.size === "small" ? 6 : 8
+            x: control.textAlignment === Qt.AlignLeft ? 0
+               : Math.max(0, Math.round((parent.width - width) / 2))
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, parent.width)
+
+            BusySpinner {
+                visible: control.busy
+                size: control.iconSize
+                color: label.color
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Icon {
+                visible: control.iconName !== "" && !control.busy
+                name: control.iconName
+                width: control.size === "icon" ? 18 : control.iconSize
+                height: width
+                color: label.color
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                id: label
+                visible: control.text !== "" && control.size !== "icon"
+                text: control.text
+                font: control.font
+                color: control.textColor
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, row.parent.width
+                                - (control.iconName !== "" || control.busy ? control.iconSize + row.spacing : 0))
+                font.underline: control.isLink && control.hovered
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    background: Rectangle {
+        radius: 6
+        visible: !control.isLink || control.showFocusRing
+        color: {
+            const pressedOrOn = control.down || control.checked
+            switch (control.variant) {
+            case "primary":
+                return control.down ? Qt.darker(Theme.primary, 1.15)
+                     : control.hovered ? Qt.darker(Theme.primary, Theme.dark ? 0.9 : 1.08) : Theme.primary
+            case "destructive":
+                return control.down ? Qt.darker(Theme.destructive, 1.15)
+                     : control.hovered ? Qt.darker(Theme.destructive, 1.08) : Theme.destructive
+            case "outline":
+                return pressedOrOn ? Theme.secondary : control.hovered ? Theme.accent : Theme.background
+            case "secondary":
+                return pressedOrOn || control.hovered ? Theme.accent : Theme.secondary
+            case "plain":
+                return pressedOrOn ? Theme.secondary : control.hovered ? Theme.accent : "transparent"
+            default:
+                return "transparent"
+            }
+        }
+        border.width: control.showFocusRing ? 1 : (control.variant === "outline" ? 1 : 0)
+        border.color: control.showFocusRing ? Theme.focusRing : Theme.input
+    }
+}
