@@ -1,0 +1,515 @@
+#include "board/board_rules.h"
+
+#include "board/board_json.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace quorvel {
+
+using json::optInt;
+using json::optString;
+
+namespace {
+
+// "owner/name" of a repository object { name, owner { login } }, or nullopt when either is missing.
+std::optional<QString> repoFullName(const QJsonValue &repo)
+{
+    if (!repo.isObject())
+        return std::nullopt;
+    const auto name = optString(repo[QLatin1String("name")]);
+    const auto owner = optString(repo[QLatin1String("owner")][QLatin1String("login")]);
+    if (!name || !owner)
+        return std::nullopt;
+    return *owner + QLatin1Char('/') + *name;
+}
+
+QJsonArray nodesOf(const QJsonValue &connection)
+{
+    return connection[QLatin1String("nodes")].toArray();
+}
+
+} // namespace
+
+BoardList buildBoardList(const QString &viewerLogin, const QJsonArray &projectNodes)
+{
+    BoardList list;
+    list.viewerLogin = viewerLogin;
+    for (const QJsonValue &node : projectNodes) {
+        if (!node.isObject() || node[QLatin1String("closed")].toBool())
+            continue;
+        Board board;
+        board.project = projectFromJson(node);
+        board.project.closed = false;
+        for (const QJsonValue &repo : nodesOf(node[QLatin1String("repositories")])) {
+            if (auto name = repoFullName(repo))
+                board.linkedRepos.append(*name);
+        }
+        for (const QJsonValue &item : nodesOf(node[QLatin1String("items")])) {
+            if (auto name = repoFullName(item[QLatin1String("content")][QLatin1String("repository")]))
+                board.sampleItemRepos.append(*name);
+        }
+        board.repoFullName = chooseHomeRepo(board.linkedRepos, board.sampleItemRepos);
+        list.boards.append(std::move(board));
+    }
+    return list;
+}
+
+std::optional<QString> chooseHomeRepo(const QList<QString> &linked, const QList<QString> &samples)
+{
+    // Distinct samples by lower-cased name, in order of first occurrence, with their counts.
+    QHash<QString, int> counts;
+    QList<QString> distinct;
+    for (const QString &sample : samples) {
+        const QString key = sample.toLower();
+        auto it = counts.find(key);
+        if (it == counts.end()) {
+            counts.insert(key, 1);
+            distinct.append(sample);
+        } else {
+            ++*it;
+        }
+    }
+    const auto countOf = [&](const QString &repo) { return counts.value(repo.toLower(), 0); };
+
+    std::optional<QString> bestLinked;
+    int bestLinkedCount = 0;
+    for (const QString &repo : linked) {
+        const int n = countOf(repo);
+        if (!bestLinked || n > bestLinkedCount) {
+            bestLinked = repo;
+            bestLinkedCount = n;
+        }
+    }
+    if (bestLinked && (bestLinkedCount > 0 || samples.isEmpty()))
+        return bestLinked;
+
+    std::optional<QString> bestSample;
+    int bestSampleCount = 0;
+    for (const QString &repo : distinct) {
+        const int n = countOf(repo);
+        if (!bestSample || n > bestSampleCount) {
+            bestSample = repo;
+            bestSampleCount = n;
+        }
+    }
+    return bestSample;
+}
+
+QString shortRepoName(const QString &fullName, const QString &viewerLogin)
+{
+    const qsizetype slash = fullName.indexOf(QLatin1Char('/'));
+    if (slash < 0 || slash + 1 >= fullName.size())
+        return fullName;
+    if (QStringView(fullName).left(slash).compare(viewerLogin, Qt::CaseInsensitive) != 0)
+        return fullName;
+    return fullName.mid(slash + 1);
+}
+
+Card projectItemToCard(const QJsonValue &item, const QString &statusFieldId)
+{
+    Card card;
+    for (const QJsonValue &value : nodesOf(item[QLatin1String("fieldValues")])) {
+        if (value[QLatin1String("__typename")].toString() !=
+            QLatin1String("ProjectV2ItemFieldSingleSelectValue"))
+            continue;
+        const auto fieldId = optString(value[QLatin1String("field")][QLatin1String("id")]);
+        if (!fieldId || *fieldId != statusFieldId)
+            continue;
+        card.statusOptionId = optString(value[QLatin1String("optionId")]);
+        card.statusName = optString(value[QLatin1String("name")]);
+        break;
+    }
+
+    const QJsonValue content = item[QLatin1String("content")];
+    card.itemId = item[QLatin1String("id")].toString();
+    card.type = item[QLatin1String("type")].toString();
+    card.updatedAt =
+        optString(item[QLatin1String("updatedAt")]).value_or(content[QLatin1String("updatedAt")].toString());
+
+    const QString typeName = content[QLatin1String("__typename")].toString();
+    const bool isPullRequest = typeName == QLatin1String("PullRequest");
+    if (isPullRequest || typeName == QLatin1String("Issue")) {
+        card.title = optString(content[QLatin1String("title")]).value_or(QStringLiteral("Untitled"));
+        card.body = content[QLatin1String("body")].toString();
+        card.url = content[QLatin1String("url")].toString();
+        card.labels = labelListFromJson(nodesOf(content[QLatin1String("labels")]));
+        for (const QJsonValue &user : nodesOf(content[QLatin1String("assignees")])) {
+            if (user.isObject())
+                card.assignees.append(userFromJson(user));
+        }
+        card.commentCount =
+            optInt(content[QLatin1String("comments")][QLatin1String("totalCount")]).value_or(0);
+        card.issueNumber = optInt(content[QLatin1String("number")]);
+        card.author = content[QLatin1String("author")][QLatin1String("login")].toString();
+        card.authorAvatar = content[QLatin1String("author")][QLatin1String("avatarUrl")].toString();
+        card.createdAt = content[QLatin1String("createdAt")].toString();
+        card.issueNodeId = optString(content[QLatin1String("id")]);
+        // GetProjectItems asks for a pull request's state as `prState`: the two fragments would
+        // otherwise ask for `state` with different types (IssueState, PullRequestState).
+        QJsonValue state = content[QLatin1String("state")];
+        if (isPullRequest && content[QLatin1String("prState")].isString())
+            state = content[QLatin1String("prState")];
+        const QString stateText = state.toString();
+        if (stateText == QLatin1String("OPEN") || stateText == QLatin1String("CLOSED"))
+            card.state = stateText;
+        card.sourceRepoFullName = repoFullName(content[QLatin1String("repository")]);
+    } else if (typeName == QLatin1String("DraftIssue")) {
+        card.title = optString(content[QLatin1String("title")]).value_or(QStringLiteral("Draft Issue"));
+        card.body = content[QLatin1String("body")].toString();
+        card.author = content[QLatin1String("creator")][QLatin1String("login")].toString();
+        card.authorAvatar = content[QLatin1String("creator")][QLatin1String("avatarUrl")].toString();
+        card.createdAt = content[QLatin1String("createdAt")].toString();
+        card.issueNodeId = optString(content[QLatin1String("id")]);
+    } else {
+        card.title = QStringLiteral("Untitled");
+    }
+    return card;
+}
+
+CardList projectItemsToCards(const QJsonArray &items, const QString &statusFieldId)
+{
+    CardList cards;
+    cards.reserve(items.size());
+    for (const QJsonValue &item : items) {
+        if (item.isObject())
+            cards.append(projectItemToCard(item, statusFieldId));
+    }
+    return cards;
+}
+
+HomeRepoFilterResult filterByHomeRepo(const CardList &cards, const std::optional<QString> &home, bool showAll)
+{
+    HomeRepoFilterResult result;
+    if (!home || home->isEmpty() || showAll) {
+        result.visible = cards;
+        return result;
+    }
+    QHash<QString, int> hidden;
+    result.visible.reserve(cards.size());
+    for (const Card &card : cards) {
+        if (card.type == QLatin1String("DRAFT_ISSUE") || !card.sourceRepoFullName ||
+            card.sourceRepoFullName->compare(*home, Qt::CaseInsensitive) == 0) {
+            result.visible.append(card);
+        } else {
+            ++hidden[*card.sourceRepoFullName];
+            ++result.hiddenCount;
+        }
+    }
+    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it)
+        result.hiddenByRepo.append(RepoCount{it.key(), it.value()});
+    std::sort(result.hiddenByRepo.begin(), result.hiddenByRepo.end(),
+              [](const RepoCount &a, const RepoCount &b) {
+                  if (a.count != b.count)
+                      return a.count > b.count;
+                  return QString::localeAwareCompare(a.repo, b.repo) < 0;
+              });
+    return result;
+}
+
+bool passesLabelFilter(const Card &card, const QStringList &activeLabels)
+{
+    for (const QString &wanted : activeLabels) {
+        const bool has = std::any_of(card.labels.cbegin(), card.labels.cend(),
+                                     [&](const Label &label) { return label.name == wanted; });
+        if (!has)
+            return false;
+    }
+    return true;
+}
+
+CardList filterByLabels(const CardList &cards, const QStringList &activeLabels)
+{
+    if (activeLabels.isEmpty())
+        return cards;
+    CardList out;
+    for (const Card &card : cards) {
+        if (passesLabelFilter(card, activeLabels))
+            out.append(card);
+    }
+    return out;
+}
+
+SearchTerms parseSearch(const QString &text)
+{
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    return SearchTerms{text.toLower().split(whiteSpace, Qt::SkipEmptyParts)};
+}
+
+namespace {
+
+bool allDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
+bool numberStartsWith(const std::optional<int> &number, QStringView prefix)
+{
+    if (!number)
+        return false;
+    return QString::number(*number).startsWith(prefix);
+}
+
+bool matchesTerm(const Card &card, const QString &term)
+{
+    if (term.startsWith(QLatin1Char('#'))) {
+        const QStringView rest = QStringView(term).mid(1);
+        return !rest.isEmpty() && numberStartsWith(card.issueNumber, rest);
+    }
+    if (card.title.contains(term, Qt::CaseInsensitive))
+        return true;
+    if (card.sourceRepoFullName && card.sourceRepoFullName->contains(term, Qt::CaseInsensitive))
+        return true;
+    for (const Label &label : card.labels) {
+        if (label.name.contains(term, Qt::CaseInsensitive))
+            return true;
+    }
+    return allDigits(term) && numberStartsWith(card.issueNumber, term);
+}
+
+} // namespace
+
+bool matchesSearch(const Card &card, const SearchTerms &search)
+{
+    return std::all_of(search.terms.cbegin(), search.terms.cend(),
+                       [&](const QString &term) { return matchesTerm(card, term); });
+}
+
+bool matchesSearch(const Card &card, const QString &text)
+{
+    return matchesSearch(card, parseSearch(text));
+}
+
+int countRepos(const CardList &cards)
+{
+    QSet<QString> repos;
+    for (const Card &card : cards) {
+        if (card.sourceRepoFullName)
+            repos.insert(card.sourceRepoFullName->toLower());
+    }
+    return int(repos.size());
+}
+
+bool isDoneColumn(const QString &name)
+{
+    return name.contains(QLatin1String("done"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("closed"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("complete"), Qt::CaseInsensitive);
+}
+
+namespace {
+
+// Reads exactly `n` ASCII digits at `pos`; -1 when any is missing.
+int digitsAt(QStringView s, qsizetype pos, int n)
+{
+    if (pos + n > s.size())
+        return -1;
+    int value = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = s[pos + i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
+qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * unsigned(m + (m > 2 ? -3 : 9)) + 2) / 5 + unsigned(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+// GitHub's own form, "YYYY-MM-DDTHH:MM:SS[.fff](Z|+HH:MM)", read without allocating: the done
+// lanes parse every card's time on each keystroke.
+std::optional<qint64> parseGitHubTime(QStringView s)
+{
+    const int year = digitsAt(s, 0, 4), month = digitsAt(s, 5, 2), day = digitsAt(s, 8, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || s[4] != QLatin1Char('-') ||
+        s[7] != QLatin1Char('-'))
+        return std::nullopt;
+    qint64 ms = daysFromCivil(year, month, day) * 86400000LL;
+    if (s.size() == 10)
+        return ms; // a date alone is midnight UTC
+    if (s.size() < 19 || (s[10] != QLatin1Char('T') && s[10] != QLatin1Char('t')) ||
+        s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+        return std::nullopt;
+    const int hour = digitsAt(s, 11, 2), minute = digitsAt(s, 14, 2), second = digitsAt(s, 17, 2);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return std::nullopt;
+    ms += (hour * 3600LL + minute * 60LL + second) * 1000LL;
+    qsizetype pos = 19;
+    if (pos < s.size() && s[pos] == QLatin1Char('.')) {
+        ++pos;
+        int fraction = 0, digits = 0;
+        while (pos < s.size() && s[pos] >= QLatin1Char('0') && s[pos] <= QLatin1Char('9')) {
+            if (digits < 3) {
+                fraction = fraction * 10 + (s[pos].unicode() - '0');
+                ++digits;
+            }
+            ++pos;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        while (digits < 3) {
+            fraction *= 10;
+            ++digits;
+        }
+        ms += fraction;
+    }
+    if (pos == s.size() - 1 && (s[pos] == QLatin1Char('Z') || s[pos] == QLatin1Char('z')))
+        return ms;
+    if (pos + 6 == s.size() && (s[pos] == QLatin1Char('+') || s[pos] == QLatin1Char('-')) &&
+        s[pos + 3] == QLatin1Char(':')) {
+        const int oh = digitsAt(s, pos + 1, 2), om = digitsAt(s, pos + 4, 2);
+        if (oh < 0 || om < 0)
+            return std::nullopt;
+        const qint64 offset = (oh * 60LL + om) * 60000LL;
+        return s[pos] == QLatin1Char('+') ? ms - offset : ms + offset;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<qint64> parseIsoTime(const QString &text)
+{
+    if (auto fast = parseGitHubTime(text))
+        return fast;
+    // Other ISO forms (no zone means local time, as a browser reads them).
+    const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        return std::nullopt;
+    return dt.toMSecsSinceEpoch();
+}
+
+RecentSplit splitRecent(const CardList &cards, int days, qint64 nowMs)
+{
+    RecentSplit split;
+    const qint64 cutoff = nowMs - qint64(days) * 24 * 60 * 60 * 1000;
+    for (const Card &card : cards) {
+        const auto time = parseIsoTime(card.updatedAt);
+        if (time && *time < cutoff)
+            split.older.append(card);
+        else
+            split.recent.append(card);
+    }
+    return split;
+}
+
+bool hasUsableStatus(const Card &card, const ProjectField &statusField)
+{
+    if (!card.statusOptionId)
+        return false;
+    return std::any_of(statusField.options.cbegin(), statusField.options.cend(),
+                       [&](const FieldOption &option) { return option.id == *card.statusOptionId; });
+}
+
+namespace {
+
+Column noStatusColumn()
+{
+    return Column{QString::fromLatin1(kNoStatusColumnId), QStringLiteral("No status"), QStringLiteral("GRAY"),
+                  0};
+}
+
+// Lane index of every option id, "No status" cards under -1.
+struct LaneIndex {
+    QHash<QString, int> byOption;
+    int of(const Card &card) const
+    {
+        return card.statusOptionId ? byOption.value(*card.statusOptionId, -1) : -1;
+    }
+};
+
+LaneIndex laneIndex(const ProjectField &statusField)
+{
+    LaneIndex index;
+    index.byOption.reserve(statusField.options.size());
+    for (int i = 0; i < statusField.options.size(); ++i)
+        index.byOption.insert(statusField.options[i].id, i);
+    return index;
+}
+
+} // namespace
+
+QList<Column> buildColumns(const std::optional<ProjectField> &statusField, const CardList &filtered,
+                           const Card *dragged)
+{
+    QList<Column> columns;
+    if (!statusField || statusField->options.isEmpty())
+        return columns;
+    const LaneIndex index = laneIndex(*statusField);
+    QList<int> counts(statusField->options.size(), 0);
+    int noStatus = 0;
+    for (const Card &card : filtered) {
+        const int lane = index.of(card);
+        if (lane < 0)
+            ++noStatus;
+        else
+            ++counts[lane];
+    }
+    if (noStatus > 0 || (dragged && index.of(*dragged) < 0)) {
+        Column column = noStatusColumn();
+        column.count = noStatus;
+        columns.append(column);
+    }
+    for (int i = 0; i < statusField->options.size(); ++i) {
+        const FieldOption &option = statusField->options[i];
+        columns.append(Column{option.id, option.name, option.color, counts[i]});
+    }
+    return columns;
+}
+
+BoardView buildBoardView(const BoardViewInput &input)
+{
+    BoardView view;
+    HomeRepoFilterResult byRepo = filterByHomeRepo(input.cards, input.homeRepo, input.showAllRepos);
+    const CardList filtered = filterByLabels(byRepo.visible, input.activeLabels);
+    byRepo.visible.clear();
+    view.repoFilter = std::move(byRepo);
+    view.repoCount = countRepos(filtered);
+
+    const QList<Column> columns = buildColumns(input.statusField, filtered, input.dragged);
+    if (columns.isEmpty())
+        return view;
+
+    const LaneIndex index = laneIndex(*input.statusField);
+    const bool hasNoStatusLane = columns.first().id == QLatin1String(kNoStatusColumnId);
+    const int offset = hasNoStatusLane ? 1 : 0;
+    view.lanes.reserve(columns.size());
+    for (const Column &column : columns)
+        view.lanes.append(Lane{column, isDoneColumn(column.name), {}, {}});
+
+    const SearchTerms search = parseSearch(input.searchText);
+    for (const Card &card : filtered) {
+        if (!search.isEmpty() && !matchesSearch(card, search))
+            continue;
+        const int lane = index.of(card);
+        // Without a No status lane every filtered card has a usable status, so lane >= 0 here.
+        view.lanes[lane < 0 ? 0 : lane + offset].cards.append(card);
+    }
+    if (search.isEmpty()) {
+        for (Lane &lane : view.lanes) {
+            if (!lane.done)
+                continue;
+            RecentSplit split = splitRecent(lane.cards, kRecentDays, input.nowMs);
+            lane.cards = std::move(split.recent);
+            lane.olderCards = std::move(split.older);
+        }
+    }
+    return view;
+}
+
+} // namespace quorvel
