@@ -1,0 +1,181 @@
+#include "changes/change.h"
+
+#include <QJsonValue>
+#include <QUuid>
+#include <atomic>
+
+namespace quorvel {
+
+QString newChangeId()
+{
+    // The counter keeps ids made in the same instant apart even if the UUID source were weak.
+    static std::atomic<quint64> counter{0};
+    const quint64 n = ++counter;
+    return QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-') + QString::number(n);
+}
+
+QString newLocalItemId()
+{
+    return QLatin1String(kLocalIdPrefix) + newChangeId();
+}
+
+bool isLocalItemId(const QString &itemId)
+{
+    return itemId.startsWith(QLatin1String(kLocalIdPrefix));
+}
+
+Change stampChange(Change change, qint64 nowMs)
+{
+    change.id = newChangeId();
+    change.createdAt = nowMs;
+    change.state = ChangeState::Pending;
+    change.attempts = 0;
+    return change;
+}
+
+QString normalizeText(const std::optional<QString> &text)
+{
+    if (!text)
+        return {};
+    QString t = *text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return t.trimmed();
+}
+
+namespace {
+
+QJsonValue optionalText(const std::optional<QString> &v)
+{
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject editFieldsToJson(const EditFields &f)
+{
+    QJsonObject o;
+    if (f.title)
+        o.insert(QLatin1String("title"), *f.title);
+    if (f.body)
+        o.insert(QLatin1String("body"), *f.body);
+    if (f.state)
+        o.insert(QLatin1String("state"), *f.state);
+    return o;
+}
+
+std::optional<QString> readOptionalText(const QJsonObject &o, QLatin1String key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isString())
+        return v.toString();
+    return std::nullopt;
+}
+
+EditFields editFieldsFromJson(const QJsonValue &v)
+{
+    const QJsonObject o = v.toObject();
+    EditFields f;
+    f.title = readOptionalText(o, QLatin1String("title"));
+    f.body = readOptionalText(o, QLatin1String("body"));
+    f.state = readOptionalText(o, QLatin1String("state"));
+    return f;
+}
+
+} // namespace
+
+QJsonObject changeToJson(const Change &c)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("id"), c.id);
+    o.insert(QLatin1String("createdAt"), double(c.createdAt));
+    o.insert(QLatin1String("state"), c.state);
+    o.insert(QLatin1String("attempts"), c.attempts);
+    o.insert(QLatin1String("kind"), c.kind);
+    o.insert(QLatin1String("projectId"), c.projectId);
+    o.insert(QLatin1String("itemId"), c.itemId);
+    o.insert(QLatin1String("cardTitle"), c.cardTitle);
+    o.insert(QLatin1String("uncertain"), c.uncertain);
+    if (c.message)
+        o.insert(QLatin1String("message"), *c.message);
+    if (c.force)
+        o.insert(QLatin1String("force"), *c.force);
+
+    if (c.kind == ChangeKind::Move) {
+        o.insert(QLatin1String("fieldId"), c.fieldId);
+        o.insert(QLatin1String("toOptionId"), c.toOptionId);
+        o.insert(QLatin1String("toOptionName"), c.toOptionName);
+        o.insert(QLatin1String("baseOptionId"), optionalText(c.baseOptionId));
+        o.insert(QLatin1String("baseOptionName"), optionalText(c.baseOptionName));
+    } else if (c.kind == ChangeKind::Edit) {
+        o.insert(QLatin1String("target"), c.target);
+        o.insert(QLatin1String("nodeId"), c.nodeId);
+        o.insert(QLatin1String("changes"), editFieldsToJson(c.changes));
+        o.insert(QLatin1String("base"), editFieldsToJson(c.base));
+    } else if (c.kind == ChangeKind::Label) {
+        o.insert(QLatin1String("labelableId"), c.labelableId);
+        o.insert(QLatin1String("action"), c.action);
+        o.insert(QLatin1String("label"), QJsonObject{{QLatin1String("id"), c.label.id},
+                                                     {QLatin1String("name"), c.label.name},
+                                                     {QLatin1String("color"), c.label.color}});
+    } else if (c.kind == ChangeKind::Comment) {
+        o.insert(QLatin1String("repoFullName"), c.repoFullName);
+        o.insert(QLatin1String("issueNumber"), c.issueNumber);
+        o.insert(QLatin1String("body"), c.body);
+    } else if (c.kind == ChangeKind::Create) {
+        o.insert(QLatin1String("title"), c.title);
+        o.insert(QLatin1String("body"), c.body);
+        o.insert(QLatin1String("statusFieldId"), c.statusFieldId);
+        o.insert(QLatin1String("statusOptionId"), c.statusOptionId);
+        o.insert(QLatin1String("statusName"), c.statusName);
+        if (c.createdItemId)
+            o.insert(QLatin1String("createdItemId"), *c.createdItemId);
+    }
+    return o;
+}
+
+Change changeFromJson(const QJsonObject &o)
+{
+    const auto text = [&o](const char *key) { return o.value(QLatin1String(key)).toString(); };
+    Change c;
+    c.id = text("id");
+    c.createdAt = qint64(o.value(QLatin1String("createdAt")).toDouble());
+    c.state = text("state");
+    c.attempts = o.value(QLatin1String("attempts")).toInt();
+    c.kind = text("kind");
+    c.projectId = text("projectId");
+    c.itemId = text("itemId");
+    c.cardTitle = text("cardTitle");
+    c.uncertain = o.value(QLatin1String("uncertain")).toBool();
+    c.message = readOptionalText(o, QLatin1String("message"));
+    if (o.value(QLatin1String("force")).isBool())
+        c.force = o.value(QLatin1String("force")).toBool();
+
+    c.fieldId = text("fieldId");
+    c.toOptionId = text("toOptionId");
+    c.toOptionName = text("toOptionName");
+    c.baseOptionId = readOptionalText(o, QLatin1String("baseOptionId"));
+    c.baseOptionName = readOptionalText(o, QLatin1String("baseOptionName"));
+
+    c.target = text("target");
+    c.nodeId = text("nodeId");
+    c.changes = editFieldsFromJson(o.value(QLatin1String("changes")));
+    c.base = editFieldsFromJson(o.value(QLatin1String("base")));
+
+    c.labelableId = text("labelableId");
+    c.action = text("action");
+    const QJsonObject label = o.value(QLatin1String("label")).toObject();
+    c.label =
+        Label{label.value(QLatin1String("id")).toString(), label.value(QLatin1String("name")).toString(),
+              label.value(QLatin1String("color")).toString()};
+
+    c.repoFullName = text("repoFullName");
+    c.issueNumber = o.value(QLatin1String("issueNumber")).toInt();
+
+    c.title = text("title");
+    c.body = text("body");
+    c.statusFieldId = text("statusFieldId");
+    c.statusOptionId = text("statusOptionId");
+    c.statusName = text("statusName");
+    c.createdItemId = readOptionalText(o, QLatin1String("createdItemId"));
+    return c;
+}
+
+} // namespace quorvel

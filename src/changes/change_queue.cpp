@@ -1,0 +1,244 @@
+#include "changes/change_queue.h"
+
+#include "changes/change_rules.h"
+#include "shell/key_value_store.h"
+#include "state/token_fingerprint.h"
+#include "state/token_guard.h"
+
+#include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace quorvel {
+
+namespace {
+constexpr int kFormatVersion = 1;
+}
+
+QString queueKeyForToken(const QString &token)
+{
+    return QStringLiteral("queue:") + tokenFingerprint(token);
+}
+
+QString serializeQueue(const ChangeList &ops)
+{
+    QJsonArray list;
+    for (const Change &c : ops)
+        list.append(changeToJson(c));
+    const QJsonObject root{{QLatin1String("v"), kFormatVersion}, {QLatin1String("ops"), list}};
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+std::optional<ChangeList> parseQueue(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject root = doc.object();
+    const QJsonValue v = root.value(QLatin1String("v"));
+    if (!v.isDouble() || v.toDouble() != kFormatVersion || !root.value(QLatin1String("ops")).isArray())
+        return std::nullopt;
+    ChangeList ops;
+    for (const QJsonValue &entry : root.value(QLatin1String("ops")).toArray())
+        ops.append(changeFromJson(entry.toObject()));
+    return ops;
+}
+
+ChangeQueue::ChangeQueue(std::shared_ptr<KeyValueStore> store, std::function<QString()> currentToken,
+                         QObject *parent)
+    : QObject(parent), m_store(std::move(store)), m_currentToken(std::move(currentToken)),
+      m_listeners(std::make_shared<std::map<quint64, std::function<void()>>>())
+{}
+
+ChangeQueue::~ChangeQueue() = default;
+
+std::optional<Change> ChangeQueue::find(const QString &id) const
+{
+    for (const Change &c : m_ops) {
+        if (c.id == id)
+            return c;
+    }
+    return std::nullopt;
+}
+
+bool ChangeQueue::hasChangeForItem(const QString &itemId) const
+{
+    return std::any_of(m_ops.cbegin(), m_ops.cend(),
+                       [&itemId](const Change &c) { return c.itemId == itemId; });
+}
+
+bool ChangeQueue::hasPending() const
+{
+    return std::any_of(m_ops.cbegin(), m_ops.cend(), [](const Change &c) { return c.isPending(); });
+}
+
+std::function<void()> ChangeQueue::subscribe(std::function<void()> listener)
+{
+    const quint64 id = ++m_nextListenerId;
+    m_listeners->emplace(id, std::move(listener));
+    std::weak_ptr<std::map<quint64, std::function<void()>>> weak = m_listeners;
+    return [weak, id] {
+        if (auto listeners = weak.lock())
+            listeners->erase(id);
+    };
+}
+
+void ChangeQueue::notify()
+{
+    ++m_revision;
+    // A copy, so a listener may unsubscribe itself or others while being called.
+    const auto listeners = *m_listeners;
+    for (const auto &[id, listener] : listeners) {
+        if (m_listeners->count(id))
+            listener();
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ChangeQueue::load(QString key)
+{
+    const quint64 generation = ++m_loadGeneration;
+    m_key = key;
+    std::optional<ChangeList> stored;
+    {
+        std::shared_ptr<KeyValueStore> store = m_store;
+        QPointer<ChangeQueue> self(this);
+        std::optional<QJsonValue> value = co_await store->get(key);
+        if (!self)
+            co_return;
+        if (value && value->isString())
+            stored = parseQueue(value->toString());
+    }
+    // Overtaken by another load or an unload: that one decides what the queue holds.
+    if (generation != m_loadGeneration || m_key != key)
+        co_return;
+    m_ops = stored.value_or(ChangeList{});
+    m_busyId.reset();
+    notify();
+}
+
+void ChangeQueue::unload()
+{
+    ++m_loadGeneration;
+    m_key.reset();
+    m_ops = {};
+    m_busyId.reset();
+    notify();
+}
+
+QCoro::Task<> ChangeQueue::clear()
+{
+    const std::optional<QString> key = m_key;
+    unload();
+    if (!key)
+        co_return;
+    QPointer<ChangeQueue> self(this);
+    std::shared_ptr<KeyValueStore> store = m_store;
+    co_await flush();
+    if (!self)
+        co_return;
+    co_await store->remove(*key);
+    const bool saved = co_await store->save();
+    Q_UNUSED(saved); // a failed removal is ignored; the list stays until the next sign-out
+}
+
+void ChangeQueue::enqueue(const Change &change)
+{
+    m_ops = mergeChange(m_ops, change, m_busyId);
+    notify();
+    save();
+}
+
+void ChangeQueue::update(const QString &id, const std::function<void(Change &)> &patch)
+{
+    for (qsizetype i = 0; i < m_ops.size(); ++i) {
+        if (m_ops.at(i).id != id)
+            continue;
+        ChangeList next = m_ops;
+        patch(next[i]);
+        m_ops = next;
+        notify();
+        save();
+        return;
+    }
+}
+
+void ChangeQueue::remove(const QString &id)
+{
+    for (qsizetype i = 0; i < m_ops.size(); ++i) {
+        if (m_ops.at(i).id != id)
+            continue;
+        ChangeList next = m_ops;
+        next.removeAt(i);
+        m_ops = next;
+        notify();
+        save();
+        return;
+    }
+}
+
+void ChangeQueue::setBusy(const std::optional<QString> &id)
+{
+    if (id == m_busyId)
+        return;
+    m_busyId = id;
+    notify();
+}
+
+void ChangeQueue::retry(const QString &id, bool force)
+{
+    update(id, [force](Change &c) {
+        c.state = ChangeState::Pending;
+        c.message.reset();
+        c.force = force;
+    });
+}
+
+void ChangeQueue::save()
+{
+    if (!m_key)
+        return;
+    // The text is made now, so the file always holds a state the list really had.
+    m_writes.append(Write{*m_key, serializeQueue(m_ops)});
+    ++m_writesAsked;
+    if (!m_writing)
+        runWrites();
+}
+
+QCoro::Task<> ChangeQueue::runWrites()
+{
+    m_writing = true;
+    QPointer<ChangeQueue> self(this);
+    std::shared_ptr<KeyValueStore> store = m_store;
+    while (!m_writes.isEmpty()) {
+        const Write write = m_writes.takeFirst();
+        // A write made for a token that is no longer loaded would bring back a list the
+        // user has left or signed out of.
+        const bool current = m_key && *m_key == write.key;
+        const QString token = m_currentToken ? m_currentToken() : QString();
+        if (current && !carriesToken(write.text, token)) {
+            co_await store->set(write.key, QJsonValue(write.text));
+            const bool saved = co_await store->save();
+            Q_UNUSED(saved); // a failed write is ignored; the next change writes the whole list again
+            if (!self)
+                co_return;
+        }
+        ++m_writesSettled;
+        Q_EMIT writeSettled();
+        if (!self)
+            co_return;
+    }
+    m_writing = false;
+}
+
+QCoro::Task<> ChangeQueue::flush()
+{
+    const quint64 target = m_writesAsked;
+    QPointer<ChangeQueue> self(this);
+    while (self && m_writesSettled < target) {
+        co_await qCoro(this, &ChangeQueue::writeSettled);
+    }
+}
+
+} // namespace quorvel

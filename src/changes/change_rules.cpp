@@ -1,0 +1,261 @@
+#include "changes/change_rules.h"
+
+#include <QDateTime>
+
+namespace quorvel {
+
+namespace {
+
+bool isOpenTwin(const Change &candidate, const Change &change, const std::optional<QString> &busyId)
+{
+    return candidate.isPending() && (!busyId || candidate.id != *busyId) &&
+           candidate.itemId == change.itemId && candidate.projectId == change.projectId;
+}
+
+// A field of the merged edit that equals GitHub's value no longer changes anything.
+void dropUnchanged(std::optional<QString> &wanted, const std::optional<QString> &base)
+{
+    if (wanted && base && normalizeText(wanted) == normalizeText(base))
+        wanted.reset();
+}
+
+template <typename T> void overlay(std::optional<T> &into, const std::optional<T> &from)
+{
+    if (from)
+        into = from;
+}
+
+} // namespace
+
+ChangeList mergeChange(const ChangeList &list, const Change &change, const std::optional<QString> &busyId)
+{
+    // 1. Edits of a card made offline fold into its "create".
+    if ((change.kind == ChangeKind::Move || change.kind == ChangeKind::Edit) &&
+        isLocalItemId(change.itemId)) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const Change &c = list.at(i);
+            if (c.kind != ChangeKind::Create || c.itemId != change.itemId || (busyId && c.id == *busyId))
+                continue;
+            Change folded = c;
+            if (change.kind == ChangeKind::Move) {
+                folded.statusOptionId = change.toOptionId;
+                folded.statusName = change.toOptionName;
+            } else {
+                if (change.changes.title)
+                    folded.title = *change.changes.title;
+                if (change.changes.body)
+                    folded.body = *change.changes.body;
+            }
+            ChangeList out = list;
+            out[i] = folded;
+            return out;
+        }
+    }
+
+    // 2.-4. An open twin of the same kind absorbs the new Change.
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Change &twin = list.at(i);
+        if (twin.kind != change.kind || !isOpenTwin(twin, change, busyId))
+            continue;
+        if (change.kind == ChangeKind::Move) {
+            ChangeList out = list;
+            if (twin.baseOptionId && *twin.baseOptionId == change.toOptionId) {
+                out.removeAt(i); // back where GitHub has it
+            } else {
+                out[i].toOptionId = change.toOptionId;
+                out[i].toOptionName = change.toOptionName;
+            }
+            return out;
+        }
+        if (change.kind == ChangeKind::Edit) {
+            EditFields merged = twin.changes;
+            overlay(merged.title, change.changes.title);
+            overlay(merged.body, change.changes.body);
+            overlay(merged.state, change.changes.state);
+            // The oldest known GitHub value wins.
+            EditFields base = change.base;
+            overlay(base.title, twin.base.title);
+            overlay(base.body, twin.base.body);
+            overlay(base.state, twin.base.state);
+            dropUnchanged(merged.title, base.title);
+            dropUnchanged(merged.body, base.body);
+            dropUnchanged(merged.state, base.state);
+            ChangeList out = list;
+            if (merged.isEmpty()) {
+                out.removeAt(i);
+            } else {
+                out[i].changes = merged;
+                out[i].base = base;
+            }
+            return out;
+        }
+        if (change.kind == ChangeKind::Label) {
+            if (twin.label.id != change.label.id)
+                continue;
+            if (twin.action == change.action)
+                return list;
+            ChangeList out = list;
+            out.removeAt(i); // added and removed again
+            return out;
+        }
+        break; // comments and creates never fold
+    }
+
+    ChangeList out = list;
+    out.append(change);
+    return out;
+}
+
+CardList applyPendingChanges(const CardList &cards, const ChangeList &changes, const QString &projectId)
+{
+    bool any = false;
+    for (const Change &c : changes) {
+        if (c.projectId == projectId) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return cards;
+
+    CardList out = cards;
+    // One index of the cards, so each Change finds its card without a scan of the board.
+    QHash<QString, qsizetype> byId;
+    byId.reserve(out.size());
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (!byId.contains(out.at(i).itemId))
+            byId.insert(out.at(i).itemId, i);
+
+    for (const Change &c : changes) {
+        if (c.projectId != projectId || !c.isPending())
+            continue;
+        if (c.kind == ChangeKind::Create) {
+            if (c.createdItemId && byId.contains(*c.createdItemId))
+                continue;
+            Card card;
+            card.itemId = c.itemId;
+            card.title = c.title;
+            card.body = c.body;
+            card.statusOptionId = c.statusOptionId;
+            card.statusName = c.statusName;
+            card.type = QStringLiteral("DRAFT_ISSUE");
+            card.createdAt = QDateTime::fromMSecsSinceEpoch(c.createdAt, Qt::UTC).toString(Qt::ISODateWithMs);
+            card.updatedAt = card.createdAt;
+            if (!byId.contains(card.itemId))
+                byId.insert(card.itemId, out.size());
+            out.append(card);
+            continue;
+        }
+        const auto it = byId.constFind(c.itemId);
+        if (it == byId.constEnd())
+            continue;
+        Card &card = out[*it];
+        if (c.kind == ChangeKind::Move) {
+            card.statusOptionId = c.toOptionId;
+            card.statusName = c.toOptionName;
+        } else if (c.kind == ChangeKind::Edit) {
+            if (c.changes.title)
+                card.title = *c.changes.title;
+            if (c.changes.body)
+                card.body = *c.changes.body;
+            if (c.changes.state)
+                card.state = *c.changes.state;
+        } else if (c.kind == ChangeKind::Label) {
+            if (c.action == QLatin1String("add")) {
+                const bool has = std::any_of(card.labels.cbegin(), card.labels.cend(),
+                                             [&c](const Label &l) { return l.id == c.label.id; });
+                if (!has)
+                    card.labels.append(c.label);
+            } else {
+                card.labels.removeIf([&c](const Label &l) { return l.id == c.label.id; });
+            }
+        } else if (c.kind == ChangeKind::Comment) {
+            card.commentCount += 1;
+        }
+    }
+    return out;
+}
+
+QHash<QString, QString> syncStatesFor(const ChangeList &changes, const QString &projectId)
+{
+    QHash<QString, QString> states;
+    const auto mark = [&states](const QString &key, const QString &shown) {
+        auto it = states.find(key);
+        if (it == states.end())
+            states.insert(key, shown);
+        else if (*it == QLatin1String("waiting"))
+            *it = shown;
+    };
+    for (const Change &c : changes) {
+        if (c.projectId != projectId)
+            continue;
+        const QString key = (c.kind == ChangeKind::Create && c.createdItemId) ? *c.createdItemId : c.itemId;
+        const QString shown = c.isPending() ? QStringLiteral("waiting") : c.state;
+        mark(key, shown);
+        if (key != c.itemId)
+            mark(c.itemId, shown);
+    }
+    return states;
+}
+
+QString describeChange(const Change &c)
+{
+    const auto quoted = [](const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); };
+    if (c.kind == ChangeKind::Move)
+        return QStringLiteral("Move to ") + quoted(c.toOptionName);
+    if (c.kind == ChangeKind::Edit) {
+        QStringList parts;
+        if (c.changes.title)
+            parts << QStringLiteral("title");
+        if (c.changes.body)
+            parts << QStringLiteral("description");
+        if (c.changes.state)
+            parts << (*c.changes.state == QLatin1String("CLOSED") ? QStringLiteral("close")
+                                                                  : QStringLiteral("reopen"));
+        if (parts.isEmpty())
+            parts << QStringLiteral("card");
+        return QStringLiteral("Edit ") + parts.join(QStringLiteral(", "));
+    }
+    if (c.kind == ChangeKind::Label)
+        return (c.action == QLatin1String("add") ? QStringLiteral("Add") : QStringLiteral("Remove")) +
+               QStringLiteral(" label ") + quoted(c.label.name);
+    if (c.kind == ChangeKind::Comment)
+        return QStringLiteral("New comment");
+    if (c.kind == ChangeKind::Create)
+        return QStringLiteral("New card in ") + quoted(c.statusName);
+    return {};
+}
+
+BoardChangeView boardChangeView(const ChangeList &allChanges, const std::optional<QString> &projectId,
+                                const CardList &cards)
+{
+    BoardChangeView view;
+    if (!projectId) {
+        view.cards = cards;
+        return view;
+    }
+    for (const Change &c : allChanges) {
+        if (c.projectId != *projectId)
+            continue;
+        view.ops.append(c);
+        if (c.isPending())
+            ++view.waitingCount;
+        else
+            view.problems.append(c);
+    }
+    view.cards = applyPendingChanges(cards, view.ops, *projectId);
+    view.syncStates = syncStatesFor(view.ops, *projectId);
+    return view;
+}
+
+ChangeList changesOfCard(const ChangeList &boardChanges, const QString &itemId)
+{
+    ChangeList out;
+    for (const Change &c : boardChanges) {
+        if (c.itemId == itemId || (c.kind == ChangeKind::Create && c.createdItemId == itemId))
+            out.append(c);
+    }
+    return out;
+}
+
+} // namespace quorvel
