@@ -48,6 +48,9 @@ public:
     void setPat(std::optional<QString> token);
     void setSelectedProject(std::optional<Project> project);
     void setDerivedRepo(std::optional<QJsonObject> repo);
+    // Exact overloads, so a plain record never has to choose between the optional and QVariant.
+    void setSelectedProject(const Project &project) { setSelectedProject(std::optional<Project>(project)); }
+    void setDerivedRepo(const QJsonObject &repo) { setDerivedRepo(std::optional<QJsonObject>(repo)); }
 
     // Operations for QML; a null or undefined value stands for none.
     Q_INVOKABLE void setSelectedProject(const QVariant &project);
