@@ -1,0 +1,31 @@
+#pragma once
+
+// Plain C++ view of the system keyring (Secret Service, through libsecret). Deliberately free of
+// Qt and glib types: glib's headers and Qt's keyword macros cannot meet in one file.
+
+#include <string>
+
+namespace quorvel::keyring {
+
+struct Outcome {
+    enum class Status {
+        Ok,
+        NotFound,    // lookup: no item with these attributes
+        Unavailable, // no Secret Service could be reached
+        Failed,      // the service answered with an error
+        NotText,     // lookup: the item's bytes are not UTF-8
+    };
+    Status status = Status::Ok;
+    std::string text; // the secret for a successful lookup, else libsecret's message
+};
+
+// Each call opens its own connection to the Secret Service and closes it again, so nothing of
+// the keyring is kept between calls. Items are found by exactly service and account.
+Outcome lookup(const std::string &service, const std::string &account);
+// Creates the item in the default collection or replaces the secret of the one that matches.
+Outcome store(const std::string &service, const std::string &account, const std::string &label,
+              const std::string &secret);
+// Deletes every matching item; none matching is a success.
+Outcome clear(const std::string &service, const std::string &account);
+
+} // namespace quorvel::keyring
