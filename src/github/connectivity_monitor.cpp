@@ -242,6 +242,9 @@ QCoro::Task<> ConnectivityMonitor::probe()
 void ConnectivityMonitor::recordContact()
 {
     QPointer<ConnectivityMonitor> self(this);
+    Q_EMIT contactRecorded();
+    if (!self)
+        return;
     ConnectivityState next = m_published;
     next.lastSuccessAt = m_now ? m_now() : QDateTime::currentMSecsSinceEpoch();
     publish(next);
@@ -254,6 +257,10 @@ void ConnectivityMonitor::recordContact()
 
 void ConnectivityMonitor::recordUnreachable()
 {
+    QPointer<ConnectivityMonitor> self(this);
+    Q_EMIT unreachableRecorded();
+    if (!self)
+        return;
     m_inputs.unreachable = true;
     recompute();
 }

@@ -110,6 +110,9 @@ Q_SIGNALS:
     void reachableAgain();
     // A probe went out (tests and diagnostics).
     void probeStarted();
+    // recordContact / recordUnreachable were called (tests and diagnostics).
+    void contactRecorded();
+    void unreachableRecorded();
 
 private:
     void recompute();

@@ -223,8 +223,8 @@ QCoro::Task<QJsonValue> GitHubTransport::restRequest(QString path, RestOptions o
         request.url.setQuery(encodeQuery(unique), QUrl::StrictMode);
     request.method = options.method.toUtf8();
     request.headers.append({QByteArray("Authorization"), bearer(options.token)});
-    request.headers.append(
-        {QByteArray("Accept"), options.accept.isEmpty() ? QByteArray(kDefaultAccept) : options.accept.toUtf8()});
+    request.headers.append({QByteArray("Accept"),
+                            options.accept.isEmpty() ? QByteArray(kDefaultAccept) : options.accept.toUtf8()});
     if (!options.body.isUndefined()) {
         request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
         request.body = jsonText(options.body);

@@ -1,10 +1,10 @@
 #include "http_facility.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <coroutine>
 
 namespace quorvel {
 
@@ -80,22 +80,33 @@ QByteArray headerValue(const HttpHeaders &headers, QByteArrayView name)
     return value;
 }
 
-// One exchange: the request as started, then its reply. `changed` wakes whoever waits on it.
-class HttpExchange : public QObject {
-    Q_OBJECT
+// One exchange: the request as started, then its reply, and the one coroutine waiting on it.
+class HttpExchange {
 public:
     HttpRequest request;
-    QNetworkReply *reply = nullptr;
-    QTimer connectTimer;
+    QPointer<QNetworkReply> reply;
+    std::unique_ptr<QTimer> connectTimer;
     bool sent = false;
     bool headReady = false;
     bool finished = false;
     bool cancelled = false;
-    QString error; // the network's error text once the exchange failed
-
-Q_SIGNALS:
-    void changed();
+    bool closed = false; // taken out of the facility: cancelled, or its body has ended
+    QString error;       // the network's error text once the exchange failed
+    std::coroutine_handle<> waiter;
+    bool wakeQueued = false;
 };
+
+namespace {
+
+// Suspends until the facility wakes the exchange's waiter. Held in a named local by its users.
+struct ExchangeChange {
+    HttpExchange *exchange;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) noexcept { exchange->waiter = waiting; }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
 
 HttpFacility::HttpFacility(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_network(network)
@@ -103,34 +114,57 @@ HttpFacility::HttpFacility(QNetworkAccessManager *network, QObject *parent)
 
 HttpFacility::~HttpFacility()
 {
-    for (HttpExchange *exchange : std::as_const(m_exchanges)) {
-        if (exchange->reply)
+    for (const auto &exchange : std::as_const(m_exchanges)) {
+        if (exchange->reply) {
             exchange->reply->abort();
-        delete exchange;
+            delete exchange->reply.data();
+        }
     }
 }
 
-HttpExchange *HttpFacility::find(quint64 handle) const
+std::shared_ptr<HttpExchange> HttpFacility::find(quint64 handle) const
 {
-    return m_exchanges.value(handle, nullptr);
+    return m_exchanges.value(handle);
+}
+
+void HttpFacility::wake(const std::shared_ptr<HttpExchange> &exchange)
+{
+    // Resume from the event loop, never from inside the network's own signal.
+    if (!exchange->waiter || exchange->wakeQueued)
+        return;
+    exchange->wakeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [exchange] {
+            exchange->wakeQueued = false;
+            const std::coroutine_handle<> waiting = std::exchange(exchange->waiter, nullptr);
+            if (waiting)
+                waiting.resume();
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpFacility::finish(quint64 handle)
 {
-    HttpExchange *exchange = m_exchanges.take(handle);
+    const std::shared_ptr<HttpExchange> exchange = m_exchanges.take(handle);
     if (!exchange)
         return;
-    exchange->connectTimer.stop();
-    // Wake any waiter before the object goes, so no coroutine is left waiting on a dead sender.
-    Q_EMIT exchange->changed();
-    exchange->deleteLater();
+    exchange->closed = true;
+    if (exchange->connectTimer)
+        exchange->connectTimer->stop();
+    if (exchange->reply) {
+        if (!exchange->reply->isFinished())
+            exchange->reply->abort();
+        exchange->reply->deleteLater();
+    }
+    wake(exchange);
 }
 
 quint64 HttpFacility::start(HttpRequest request)
 {
     if (!isAllowedApiUrl(request.url))
         throw HttpError(QStringLiteral("URL not allowed: %1").arg(request.url.toDisplayString()));
-    auto *exchange = new HttpExchange;
+    auto exchange = std::make_shared<HttpExchange>();
     exchange->request = std::move(request);
     const quint64 handle = m_nextHandle++;
     m_exchanges.insert(handle, exchange);
@@ -139,7 +173,7 @@ quint64 HttpFacility::start(HttpRequest request)
 
 QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
 {
-    QPointer<HttpExchange> exchange = find(handle);
+    const std::shared_ptr<HttpExchange> exchange = find(handle);
     if (!exchange || exchange->cancelled)
         throw HttpError(HttpError::cancelledText());
     if (exchange->sent)
@@ -164,26 +198,39 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
 
     QNetworkReply *reply = spec.body ? m_network->sendCustomRequest(request, spec.method, *spec.body)
                                      : m_network->sendCustomRequest(request, spec.method);
-    reply->setParent(exchange);
     exchange->reply = reply;
 
-    HttpExchange *ex = exchange;
-    auto markHead = [ex, reply] {
-        if (!ex->headReady && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    // The connections hold the exchange; they go with the reply.
+    const std::shared_ptr<HttpExchange> ex = exchange;
+    const bool followsRedirects = !(spec.maxRedirections && *spec.maxRedirections <= 0);
+    // The head of a redirection that is about to be followed is not the answer.
+    auto isBeingRedirected = [reply, followsRedirects] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool redirect =
+            status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        return followsRedirects && redirect && reply->hasRawHeader("Location") && !reply->isFinished();
+    };
+    auto markHead = [ex, reply, isBeingRedirected] {
+        if (!ex->headReady && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+            !isBeingRedirected()) {
             ex->headReady = true;
-            ex->connectTimer.stop();
+            if (ex->connectTimer)
+                ex->connectTimer->stop();
         }
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, ex, [ex, markHead] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this, ex, markHead] {
         markHead();
-        Q_EMIT ex->changed();
+        wake(ex);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, ex, [ex, markHead] {
+    QObject::connect(reply, &QNetworkReply::readyRead, this, [this, ex, markHead] {
         markHead();
-        Q_EMIT ex->changed();
+        wake(ex);
     });
-    QObject::connect(reply, &QNetworkReply::requestSent, ex, [ex] { ex->connectTimer.stop(); });
-    QObject::connect(reply, &QNetworkReply::redirected, ex, [ex, reply](const QUrl &target) {
+    QObject::connect(reply, &QNetworkReply::requestSent, this, [ex] {
+        if (ex->connectTimer)
+            ex->connectTimer->stop();
+    });
+    QObject::connect(reply, &QNetworkReply::redirected, this, [ex, reply](const QUrl &target) {
         if (isAllowedApiUrl(target)) {
             Q_EMIT reply->redirectAllowed();
             return;
@@ -191,9 +238,10 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
         ex->error = QStringLiteral("Redirect refused: %1").arg(target.toDisplayString());
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, ex, [ex, reply, markHead] {
+    QObject::connect(reply, &QNetworkReply::finished, this, [this, ex, reply, markHead] {
         ex->finished = true;
-        ex->connectTimer.stop();
+        if (ex->connectTimer)
+            ex->connectTimer->stop();
         if (reply->error() == QNetworkReply::NoError || ex->cancelled) {
             markHead();
         } else if (ex->error.isEmpty()) {
@@ -209,25 +257,26 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
             else
                 ex->error = reply->errorString();
         }
-        Q_EMIT ex->changed();
+        wake(ex);
     });
     if (spec.connectTimeoutMs && *spec.connectTimeoutMs > 0) {
-        ex->connectTimer.setSingleShot(true);
-        ex->connectTimer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ex->connectTimer, &QTimer::timeout, ex, [ex, reply] {
+        ex->connectTimer = std::make_unique<QTimer>();
+        ex->connectTimer->setSingleShot(true);
+        ex->connectTimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(ex->connectTimer.get(), &QTimer::timeout, reply, [ex, reply] {
             if (ex->headReady || ex->finished)
                 return;
             ex->error = QStringLiteral("Connection timed out");
             reply->abort();
         });
-        ex->connectTimer.start(*spec.connectTimeoutMs);
+        ex->connectTimer->start(*spec.connectTimeoutMs);
     }
 
-    while (exchange && !exchange->cancelled && exchange->error.isEmpty() && !exchange->headReady &&
-           !exchange->finished) {
-        co_await qCoro(exchange.data(), &HttpExchange::changed);
+    while (!exchange->closed && exchange->error.isEmpty() && !exchange->headReady && !exchange->finished) {
+        ExchangeChange change{exchange.get()};
+        co_await change;
     }
-    if (!exchange || exchange->cancelled)
+    if (exchange->cancelled || exchange->closed)
         throw HttpError(HttpError::cancelledText());
     if (!exchange->error.isEmpty() || !exchange->headReady) {
         const QString text = exchange->error.isEmpty() ? QStringLiteral("No answer") : exchange->error;
@@ -248,11 +297,11 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
 
 QCoro::Task<HttpBodyChunk> HttpFacility::readBody(quint64 handle)
 {
-    QPointer<HttpExchange> exchange = find(handle);
+    const std::shared_ptr<HttpExchange> exchange = find(handle);
     if (!exchange || !exchange->sent)
         throw HttpError(HttpError::cancelledText());
     for (;;) {
-        if (!exchange || exchange->cancelled)
+        if (exchange->cancelled || exchange->closed)
             throw HttpError(HttpError::cancelledText());
         QNetworkReply *reply = exchange->reply;
         if (reply && reply->bytesAvailable() > 0) {
@@ -269,18 +318,17 @@ QCoro::Task<HttpBodyChunk> HttpFacility::readBody(quint64 handle)
             end.end = true;
             co_return end;
         }
-        co_await qCoro(exchange.data(), &HttpExchange::changed);
+        ExchangeChange change{exchange.get()};
+        co_await change;
     }
 }
 
 void HttpFacility::cancelRequest(quint64 handle)
 {
-    HttpExchange *exchange = find(handle);
+    const std::shared_ptr<HttpExchange> exchange = find(handle);
     if (!exchange)
         return;
     exchange->cancelled = true;
-    if (exchange->reply && !exchange->finished)
-        exchange->reply->abort();
     finish(handle);
 }
 
@@ -290,5 +338,3 @@ void HttpFacility::cancelBody(quint64 handle)
 }
 
 } // namespace quorvel
-
-#include "http_facility.moc"

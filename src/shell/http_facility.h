@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 #include <exception>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -94,11 +95,12 @@ public:
     [[nodiscard]] int openExchanges() const { return int(m_exchanges.size()); }
 
 private:
-    HttpExchange *find(quint64 handle) const;
+    [[nodiscard]] std::shared_ptr<HttpExchange> find(quint64 handle) const;
     void finish(quint64 handle);
+    void wake(const std::shared_ptr<HttpExchange> &exchange);
 
     QPointer<QNetworkAccessManager> m_network;
-    QHash<quint64, HttpExchange *> m_exchanges;
+    QHash<quint64, std::shared_ptr<HttpExchange>> m_exchanges;
     quint64 m_nextHandle = 1;
 };
 
