@@ -1,20 +1,102 @@
 #include "application.h"
 
 #include "shell/app_paths.h"
+#include "shell/command_bridge.h"
+#include "shell/external_links.h"
 #include "shell/facilities.h"
 #include "shell/http_facility.h"
 #include "shell/key_value_store.h"
+#include "shell/memory_token_commands.h"
+#include "shell/network_policy.h"
+#include "shell/tips_facility.h"
+#include "shell/window_state.h"
 #include "ui/shell/interface_setup.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlError>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
-#include <cstdio>
+#include <exception>
+#include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(Quorvel_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_ShellPlugin)
 
 namespace quorvel {
+
+namespace {
+
+constexpr auto kMainWindowLabel = "main";
+
+QQuickWindow *findMainWindow(QQmlApplicationEngine &engine)
+{
+    for (QObject *root : engine.rootObjects()) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (window && window->objectName() == QLatin1String(kMainWindowLabel))
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Facilities registerFacilities(const AppFolders &folders)
+{
+    Facilities facilities;
+    facilities.store = std::make_unique<KeyValueStoreFacility>(folders.data);
+    // (the HTTP facility is created here, second)
+    facilities.links = std::make_unique<ExternalLinkOpener>();
+    facilities.linkHandler = std::make_unique<ExternalLinks>(*facilities.links);
+    facilities.tips = std::make_unique<TipsFacility>();
+    facilities.windowState = std::make_unique<WindowStateFacility>(folders.config);
+    facilities.tokens = std::make_unique<MemoryTokenCommands>();
+    facilities.commands = std::make_unique<CommandBridge>(*facilities.tokens);
+    return facilities;
+}
+
+std::unique_ptr<QQmlApplicationEngine> startInterface(Facilities &facilities, const QUrl &mainQml)
+{
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    confineEngine(*engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("ExternalLinks"), facilities.linkHandler.get());
+    setupInterface(*engine, facilities);
+
+    // What the engine complained about while loading becomes the text of a failed start.
+    QStringList problems;
+    const auto collecting = QObject::connect(engine.get(), &QQmlEngine::warnings, engine.get(),
+                                             [&problems](const QList<QQmlError> &errors) {
+                                                 for (const QQmlError &e : errors)
+                                                     problems << e.toString();
+                                             });
+    engine->load(mainQml);
+    QObject::disconnect(collecting);
+
+    QQuickWindow *window = findMainWindow(*engine);
+    if (!window) {
+        QString text = QStringLiteral("the main window could not be created from %1").arg(mainQml.toString());
+        if (!problems.isEmpty())
+            text += QStringLiteral(" (") + problems.join(QStringLiteral("; ")) + QLatin1Char(')');
+        throw std::runtime_error(text.toStdString());
+    }
+    facilities.windowState->track(window, QLatin1String(kMainWindowLabel));
+    return engine;
+}
+
+int runReportingFailure(const std::function<int()> &start, std::FILE *err)
+{
+    try {
+        return start();
+    } catch (const std::exception &e) {
+        std::fprintf(err, "Running the application failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(err, "Running the application failed: unknown error\n");
+    }
+    std::fflush(err);
+    return 1;
+}
 
 int runApplication(int &argc, char **argv)
 {
@@ -23,20 +105,31 @@ int runApplication(int &argc, char **argv)
     QGuiApplication::setApplicationVersion(QLatin1String(kVersion));
     QGuiApplication::setOrganizationDomain(QStringLiteral("mossdeck.com"));
     QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Quorvel/AppIcon/quorvel.svg")));
 
-    Facilities facilities;
-    facilities.store = std::make_unique<KeyValueStoreFacility>(appDataDir());
-
-    QQmlApplicationEngine engine;
-    // Our QML modules live at the root of the resources; nothing is imported from disk.
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    setupInterface(engine, facilities);
-    engine.load(QUrl(QLatin1String(kMainQmlUrl)));
-    if (engine.rootObjects().isEmpty()) {
-        std::fprintf(stderr, "error while running Quorvel: the main window could not be created\n");
-        return 1;
-    }
-    return QGuiApplication::exec();
+    return runReportingFailure(
+        [&] {
+            Facilities facilities = registerFacilities({appDataDir(), appConfigDir()});
+            QUrl mainQml(QLatin1String(kMainQmlUrl));
+#ifdef QUORVEL_DEV_ENDPOINTS
+            // Test builds only: the smoke test points this at a missing document to see a failed start.
+            if (qEnvironmentVariableIsSet("QUORVEL_DEV_MAIN_QML"))
+                mainQml = QUrl(qEnvironmentVariable("QUORVEL_DEV_MAIN_QML"));
+#endif
+            const auto engine = startInterface(facilities, mainQml);
+#ifdef QUORVEL_DEV_ENDPOINTS
+            // Test builds only: close the window once it has drawn, as a user would.
+            if (qEnvironmentVariableIsSet("QUORVEL_DEV_CLOSE_WHEN_SHOWN")) {
+                QQuickWindow *window = findMainWindow(*engine);
+                QObject::connect(
+                    window, &QQuickWindow::frameSwapped, window,
+                    [window] { QMetaObject::invokeMethod(window, &QWindow::close, Qt::QueuedConnection); },
+                    Qt::SingleShotConnection);
+            }
+#endif
+            return QGuiApplication::exec();
+        },
+        stderr);
 }
 
 } // namespace quorvel

@@ -10,7 +10,10 @@
 
 namespace quorvel {
 
-KeyValueStore::KeyValueStore(QString path, QThreadPool *writer) : m_path(std::move(path)), m_writer(writer) {}
+KeyValueStore::KeyValueStore(QString path, QThreadPool *writer,
+                             std::shared_ptr<const std::function<bool(QString)>> fault)
+    : m_path(std::move(path)), m_writer(writer), m_fault(std::move(fault))
+{}
 
 void KeyValueStore::load()
 {
@@ -53,15 +56,16 @@ QCoro::Task<> KeyValueStore::remove(QString key)
     co_return;
 }
 
-static bool writeAtomically(const QString &path, const QJsonObject &data)
+static bool writeAtomically(const QString &path, const QJsonObject &data,
+                            const std::shared_ptr<const std::function<bool(QString)>> &fault)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (file.write(bytes) != bytes.size() || (*fault && (*fault)(path))) {
+        file.cancelWriting(); // the temporary file goes away; the store file is untouched
         return false;
     }
     return file.commit();
@@ -71,7 +75,7 @@ QCoro::Task<bool> KeyValueStore::save()
 {
     // The snapshot is implicitly shared: taking it costs nothing on the GUI thread, and the
     // serialising and writing happen on the facility's single writer thread, in order.
-    QFuture<bool> written = QtConcurrent::run(m_writer, writeAtomically, m_path, m_data);
+    QFuture<bool> written = QtConcurrent::run(m_writer, writeAtomically, m_path, m_data, m_fault);
     const bool ok = co_await written;
     co_return ok;
 }
@@ -93,7 +97,7 @@ std::shared_ptr<KeyValueStore> KeyValueStoreFacility::open(const QString &relati
     const QString path = QDir::cleanPath(m_dataDir + QLatin1Char('/') + relativePath);
     if (auto it = m_open.constFind(path); it != m_open.constEnd())
         return *it;
-    std::shared_ptr<KeyValueStore> store(new KeyValueStore(path, &m_writer));
+    std::shared_ptr<KeyValueStore> store(new KeyValueStore(path, &m_writer, m_fault));
     store->load();
     m_open.insert(path, store);
     return store;
@@ -102,6 +106,11 @@ std::shared_ptr<KeyValueStore> KeyValueStoreFacility::open(const QString &relati
 void KeyValueStoreFacility::waitForWrites()
 {
     m_writer.waitForDone();
+}
+
+void KeyValueStoreFacility::setWriteFault(std::function<bool(QString path)> fault)
+{
+    *m_fault = std::move(fault);
 }
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,12 +33,14 @@ public:
 
 private:
     friend class KeyValueStoreFacility;
-    KeyValueStore(QString path, QThreadPool *writer);
+    KeyValueStore(QString path, QThreadPool *writer,
+                  std::shared_ptr<const std::function<bool(QString)>> fault);
     void load();
 
     QString m_path;
     QJsonObject m_data;
     QThreadPool *m_writer;
+    std::shared_ptr<const std::function<bool(QString)>> m_fault;
 };
 
 // Opens store files by their path relative to the data folder; the same path gives the same store.
@@ -52,9 +55,15 @@ public:
     // Waits for every queued write to land; for tests and the end of the process.
     void waitForWrites();
 
+    // Test seam: called on the writer thread after the bytes went to the temporary file and
+    // before it replaces the store file; returning true makes that write fail there.
+    // Set it before any save is queued.
+    void setWriteFault(std::function<bool(QString path)> fault);
+
 private:
     QString m_dataDir;
     QHash<QString, std::shared_ptr<KeyValueStore>> m_open;
+    std::shared_ptr<std::function<bool(QString)>> m_fault = std::make_shared<std::function<bool(QString)>>();
     QThreadPool m_writer;
 };
 

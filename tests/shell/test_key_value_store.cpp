@@ -1,6 +1,7 @@
 #include "shell/key_value_store.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -83,6 +84,45 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QJsonDocument::fromJson(f.readAll())[QStringLiteral("queue:a")].toString(),
                  QStringLiteral("old"));
+    }
+
+    // Runs as any user, root included: the write fails between the temporary file and the rename.
+    void interruptedSaveKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("offline-queue.json"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"({"queue:a":"old"})");
+        }
+        KeyValueStoreFacility facility(dir.path());
+        QStringList faultedPaths;
+        bool failWrites = true;
+        facility.setWriteFault([&](QString p) {
+            faultedPaths << p;
+            return failWrites;
+        });
+        auto store = facility.open(QStringLiteral("offline-queue.json"));
+        QCoro::waitFor(store->set(QStringLiteral("queue:a"), QStringLiteral("new")));
+        QVERIFY(!QCoro::waitFor(store->save()));
+        QCOMPARE(faultedPaths, QStringList{path});
+
+        const auto readBack = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly)
+                       ? QJsonDocument::fromJson(f.readAll())[QStringLiteral("queue:a")].toString()
+                       : QString();
+        };
+        QCOMPARE(readBack(), QStringLiteral("old"));
+        // No half-written temporary file is left next to the store.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("offline-queue.json")});
+        // The change is still in memory, and the next save that gets through writes it.
+        QCOMPARE(store->value(QStringLiteral("queue:a"))->toString(), QStringLiteral("new"));
+        failWrites = false;
+        QVERIFY(QCoro::waitFor(store->save()));
+        QCOMPARE(readBack(), QStringLiteral("new"));
     }
 
     void savesLandInOrder()

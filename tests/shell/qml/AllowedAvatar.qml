@@ -1,0 +1,3 @@
+import QtQuick
+
+Image { source: "https://avatars.githubusercontent.com/u/9" }
