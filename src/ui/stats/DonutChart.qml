@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Shapes
+import Quorvel.Common
+
+// A ring of slices over a total, drawn on a 100 × 100 canvas scaled to `size`: radius 36, ring
+// width 14, clockwise from the top with flat ends. A slice holding the whole total closes the ring;
+// slices that add up to less leave the rest of it open. The total stands in the centre.
+Item {
+    id: chart
+
+    property var model: null // rows with count, offset and color
+    property int total: 0
+    property real size: 128
+    readonly property real unit: size / 100
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.ignored: true // the legend beside it says the same in words
+
+    Repeater {
+        model: chart.model
+        delegate: Shape {
+            required property int count
+            required property int offset
+            required property color color
+
+            anchors.fill: parent
+            visible: count > 0 && chart.total > 0
+            antialiasing: true
+
+            ShapePath {
+                strokeColor: color
+                strokeWidth: 14 * chart.unit
+                fillColor: "transparent"
+                capStyle: ShapePath.FlatCap
+                PathAngleArc {
+                    centerX: 50 * chart.unit
+                    centerY: 50 * chart.unit
+                    radiusX: 36 * chart.unit
+                    radiusY: 36 * chart.unit
+                    startAngle: -90 + 360 * offset / Math.max(1, chart.total)
+                    sweepAngle: count >= chart.total ? 360 : 360 * count / Math.max(1, chart.total)
+                }
+            }
+        }
+    }
+
+    Column {
+        anchors.centerIn: parent
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: chart.total
+            color: Theme.foreground
+            font.family: Theme.font.family
+            font.pixelSize: 14 * chart.unit
+            font.weight: Font.Bold
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "items"
+            color: Theme.mutedForeground
+            font.family: Theme.font.family
+            font.pixelSize: 7 * chart.unit
+        }
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvel.Common
+
+// The most used labels: a chip in the label's colours, a bar against the first label's count and
+// the count.
+StatsPanel {
+    id: panel
+
+    property var viewModel: null
+    readonly property var labels: viewModel ? viewModel.topLabels : null
+
+    title: "Top Labels"
+
+    BodyText {
+        visible: !panel.labels || panel.labels.count === 0
+        text: "No labels found"
+        muted: true
+        Layout.fillWidth: true
+    }
+
+    Repeater {
+        model: panel.labels
+        delegate: RowLayout {
+            id: row
+            required property string name
+            required property string colorHex
+            required property int count
+            required property int percent
+            readonly property var chipColors: Theme.labelColors(colorHex)
+
+            spacing: 10
+            Layout.fillWidth: true
+
+            LabelChip {
+                name: row.name
+                colorHex: row.colorHex
+                maxWidth: row.width * 0.6
+                Layout.maximumWidth: row.width * 0.6
+            }
+            Item {
+                implicitHeight: 8
+                Layout.fillWidth: true
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 6
+                    radius: 3
+                    width: parent.width * row.percent / 100
+                    color: row.chipColors.text
+                    opacity: 0.7
+                }
+            }
+            Text {
+                text: row.count
+                color: Theme.mutedForeground
+                font.family: Theme.font.family
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                horizontalAlignment: Text.AlignRight
+                Layout.minimumWidth: 24
+            }
+        }
+    }
+}
