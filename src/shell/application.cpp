@@ -24,6 +24,7 @@
 
 Q_IMPORT_QML_PLUGIN(Quorvel_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvel_StatsPlugin)
 
 namespace quorvel {
 
