@@ -5,7 +5,7 @@
 #include "state/token_fingerprint.h"
 #include "state/token_guard.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -225,20 +225,33 @@ QCoro::Task<> ChangeQueue::runWrites()
                 co_return;
         }
         ++m_writesSettled;
-        Q_EMIT writeSettled();
-        if (!self)
-            co_return;
+        settleWaiters();
     }
     m_writing = false;
 }
 
+void ChangeQueue::settleWaiters()
+{
+    for (auto it = m_flushWaiters.begin(); it != m_flushWaiters.end();) {
+        if (it->first <= m_writesSettled) {
+            it->second->finish();
+            it = m_flushWaiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 QCoro::Task<> ChangeQueue::flush()
 {
-    const quint64 target = m_writesAsked;
-    QPointer<ChangeQueue> self(this);
-    while (self && m_writesSettled < target) {
-        co_await qCoro(this, &ChangeQueue::writeSettled);
-    }
+    if (m_writesSettled >= m_writesAsked)
+        co_return;
+    // A promise rather than a signal: it also ends the wait when the queue goes away.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    m_flushWaiters.emplace_back(m_writesAsked, std::move(promise));
+    co_await done;
 }
 
 } // namespace quorvel

@@ -5,10 +5,12 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorvel {
 
@@ -67,7 +69,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void writeSettled();
 
 private:
     struct Write {
@@ -77,6 +78,7 @@ private:
     void notify();
     void save();
     QCoro::Task<> runWrites();
+    void settleWaiters();
 
     std::shared_ptr<KeyValueStore> m_store;
     std::function<QString()> m_currentToken;
@@ -89,6 +91,7 @@ private:
     bool m_writing = false;
     quint64 m_writesAsked = 0;
     quint64 m_writesSettled = 0;
+    std::vector<std::pair<quint64, std::shared_ptr<QPromise<void>>>> m_flushWaiters;
     quint64 m_nextListenerId = 0;
     std::shared_ptr<std::map<quint64, std::function<void()>>> m_listeners;
 };
