@@ -246,10 +246,12 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
             markHead();
         } else if (ex->error.isEmpty()) {
             // An HTTP error status is an answer, not a failure; only transport errors fail.
+            // Qt reports error statuses as content, protocol-operation (400) or server errors;
+            // connection, proxy and broken-protocol errors are real failures.
             const int code = reply->error();
-            const bool statusError =
-                (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
-                (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+            const bool statusError = code >= QNetworkReply::ContentAccessDenied &&
+                                     code != QNetworkReply::ProtocolUnknownError &&
+                                     code != QNetworkReply::ProtocolFailure;
             const bool answered =
                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && statusError;
             if (answered)
