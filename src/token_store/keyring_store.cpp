@@ -24,13 +24,16 @@ void throwOnFailure(const keyring::Outcome &outcome)
 
 } // namespace
 
-KeyringStore::KeyringStore(QString service, QString account)
-    : m_service(std::move(service)), m_account(std::move(account))
+KeyringStore::KeyringStore(QString service, QString account, std::shared_ptr<keyring::Session> session)
+    : m_service(std::move(service)), m_account(std::move(account)),
+      m_session(session ? std::move(session) : std::make_shared<keyring::Session>())
 {}
+
+KeyringStore::~KeyringStore() = default;
 
 std::optional<QString> KeyringStore::get()
 {
-    const keyring::Outcome outcome = keyring::lookup(m_service.toStdString(), m_account.toStdString());
+    const keyring::Outcome outcome = m_session->lookup(m_service.toStdString(), m_account.toStdString());
     throwOnFailure(outcome);
     if (outcome.status == keyring::Outcome::Status::NotFound || outcome.text.empty())
         return std::nullopt;
@@ -42,12 +45,12 @@ void KeyringStore::set(const QString &text)
     // The label is what a keyring manager shows; it names the item, never its content.
     const std::string label = (m_service + QLatin1Char('/') + m_account).toStdString();
     throwOnFailure(
-        keyring::store(m_service.toStdString(), m_account.toStdString(), label, text.toStdString()));
+        m_session->store(m_service.toStdString(), m_account.toStdString(), label, text.toStdString()));
 }
 
 void KeyringStore::remove()
 {
-    throwOnFailure(keyring::clear(m_service.toStdString(), m_account.toStdString()));
+    throwOnFailure(m_session->clear(m_service.toStdString(), m_account.toStdString()));
 }
 
 } // namespace quorvel

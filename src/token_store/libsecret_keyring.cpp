@@ -50,21 +50,6 @@ Outcome failure(Outcome::Status status, GError *error)
     return Outcome{status, error && error->message ? error->message : "unknown keyring error"};
 }
 
-// A private connection to the Secret Service with an open session, or the reason there is none.
-std::unique_ptr<SecretService, ObjectUnref> openService(Outcome &problem)
-{
-    GError *error = nullptr;
-    SecretService *service =
-        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-    if (!service) {
-        problem = failure(Outcome::Status::Unavailable, error);
-        return nullptr;
-    }
-    if (error)
-        g_error_free(error);
-    return std::unique_ptr<SecretService, ObjectUnref>(service);
-}
-
 std::unique_ptr<GHashTable, TableUnref> attributes(const std::string &service, const std::string &account)
 {
     return std::unique_ptr<GHashTable, TableUnref>(
@@ -73,16 +58,47 @@ std::unique_ptr<GHashTable, TableUnref> attributes(const std::string &service, c
 
 } // namespace
 
-Outcome lookup(const std::string &service, const std::string &account)
+struct Session::Connection {
+    std::unique_ptr<SecretService, ObjectUnref> service;
+};
+
+Session::Session() = default;
+
+Session::~Session()
+{
+    delete m_connection;
+}
+
+Session::Connection *Session::connection(Outcome &problem)
+{
+    if (!m_opened) {
+        m_opened = true;
+        GError *error = nullptr;
+        SecretService *service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
+                                                          SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+        if (service) {
+            if (error)
+                g_error_free(error);
+            m_connection = new Connection{std::unique_ptr<SecretService, ObjectUnref>(service)};
+        } else {
+            m_openProblem = failure(Outcome::Status::Unavailable, error);
+        }
+    }
+    if (!m_connection)
+        problem = m_openProblem;
+    return m_connection;
+}
+
+Outcome Session::lookup(const std::string &service, const std::string &account)
 {
     Outcome problem;
-    auto connection = openService(problem);
-    if (!connection)
+    Connection *connected = connection(problem);
+    if (!connected)
         return problem;
     GError *error = nullptr;
     auto attrs = attributes(service, account);
     std::unique_ptr<SecretValue, ValueUnref> value(
-        secret_service_lookup_sync(connection.get(), schema(), attrs.get(), nullptr, &error));
+        secret_service_lookup_sync(connected->service.get(), schema(), attrs.get(), nullptr, &error));
     if (error)
         return failure(Outcome::Status::Failed, error);
     if (!value)
@@ -94,35 +110,35 @@ Outcome lookup(const std::string &service, const std::string &account)
     return Outcome{Outcome::Status::Ok, std::string(bytes ? bytes : "", length)};
 }
 
-Outcome store(const std::string &service, const std::string &account, const std::string &label,
-              const std::string &secret)
+Outcome Session::store(const std::string &service, const std::string &account, const std::string &label,
+                       const std::string &secret)
 {
     Outcome problem;
-    auto connection = openService(problem);
-    if (!connection)
+    Connection *connected = connection(problem);
+    if (!connected)
         return problem;
     GError *error = nullptr;
     auto attrs = attributes(service, account);
     std::unique_ptr<SecretValue, ValueUnref> value(
         secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     const gboolean stored =
-        secret_service_store_sync(connection.get(), schema(), attrs.get(), SECRET_COLLECTION_DEFAULT,
+        secret_service_store_sync(connected->service.get(), schema(), attrs.get(), SECRET_COLLECTION_DEFAULT,
                                   label.c_str(), value.get(), nullptr, &error);
     if (!stored || error)
         return failure(Outcome::Status::Failed, error);
     return Outcome{};
 }
 
-Outcome clear(const std::string &service, const std::string &account)
+Outcome Session::clear(const std::string &service, const std::string &account)
 {
     Outcome problem;
-    auto connection = openService(problem);
-    if (!connection)
+    Connection *connected = connection(problem);
+    if (!connected)
         return problem;
     GError *error = nullptr;
     auto attrs = attributes(service, account);
     // FALSE without an error means nothing matched, which is what deleting wants anyway.
-    secret_service_clear_sync(connection.get(), schema(), attrs.get(), nullptr, &error);
+    secret_service_clear_sync(connected->service.get(), schema(), attrs.get(), nullptr, &error);
     if (error)
         return failure(Outcome::Status::Failed, error);
     return Outcome{};

@@ -19,13 +19,31 @@ struct Outcome {
     std::string text; // the secret for a successful lookup, else libsecret's message
 };
 
-// Each call opens its own connection to the Secret Service and closes it again, so nothing of
-// the keyring is kept between calls. Items are found by exactly service and account.
-Outcome lookup(const std::string &service, const std::string &account);
-// Creates the item in the default collection or replaces the secret of the one that matches.
-Outcome store(const std::string &service, const std::string &account, const std::string &label,
-              const std::string &secret);
-// Deletes every matching item; none matching is a success.
-Outcome clear(const std::string &service, const std::string &account);
+// One private connection to the Secret Service, opened on first use and closed when the session
+// is dropped. Opening costs far more than an operation, so the items of one command share a
+// session; nothing of it outlives the command. A failure to open is kept for the session's life.
+// Items are found by exactly service and account.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    Outcome lookup(const std::string &service, const std::string &account);
+    // Creates the item in the default collection or replaces the secret of the one that matches.
+    Outcome store(const std::string &service, const std::string &account, const std::string &label,
+                  const std::string &secret);
+    // Deletes every matching item; none matching is a success.
+    Outcome clear(const std::string &service, const std::string &account);
+
+private:
+    struct Connection;
+    Connection *connection(Outcome &problem);
+
+    Connection *m_connection = nullptr;
+    bool m_opened = false;
+    Outcome m_openProblem;
+};
 
 } // namespace quorvel::keyring
