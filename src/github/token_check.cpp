@@ -132,7 +132,10 @@ QCoro::Task<TokenCheck> checkToken(GitHubTransport *transport, QString token)
 
     const QJsonObject user = answer.value(QLatin1String("user")).toObject();
     const QJsonValue scopesHeader = answer.value(QLatin1String("scopes"));
-    if (scopesHeader.isString()) {
+    // GitHub names a classic token's scopes on every answer, with an empty value when it has none;
+    // Qt's HTTP client drops header lines whose value is empty. For a classic token an absent
+    // header is therefore the empty list.
+    if (scopesHeader.isString() || check.kind == u"classic") {
         const ScopeFindings findings = applyScopeRules(parseScopes(scopesHeader.toString().toUtf8()));
         check.errors = findings.errors;
         check.warnings = findings.warnings;
