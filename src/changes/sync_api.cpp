@@ -1,0 +1,115 @@
+#include "changes/sync_api.h"
+
+#include "board/board_json.h"
+#include "board/board_rules.h"
+#include "board/query_cache.h"
+#include "board/query_kinds.h"
+#include "github/graphql_operations.h"
+#include "github/rest_operations.h"
+
+namespace quorvel {
+
+QJsonArray projectItemsKey(const QString &projectId)
+{
+    return QJsonArray{QLatin1String(query_kind::kProjectItems), projectId};
+}
+
+QJsonArray projectColumnsKey(const QString &projectId)
+{
+    return QJsonArray{QLatin1String(query_kind::kProjectColumns), projectId};
+}
+
+QJsonArray issueCommentsKey(const QString &repoFullName, int issueNumber)
+{
+    return QJsonArray{QLatin1String(query_kind::kIssueComments), repoFullName, issueNumber};
+}
+
+ProjectColumns projectColumnsFromAnswer(const QJsonArray &fields, const QJsonValue &statusField)
+{
+    return projectColumnsFromJson(
+        QJsonObject{{QStringLiteral("fields"), fields}, {QStringLiteral("statusField"), statusField}});
+}
+
+GitHubSyncApi::GitHubSyncApi(GitHubTransport *transport, QueryCache *cache, QString token)
+    : m_transport(transport), m_cache(cache), m_token(std::move(token))
+{}
+
+QCoro::Task<CardList> GitHubSyncApi::fetchCards(QString projectId)
+{
+    std::optional<ProjectColumns> columns;
+    if (m_cache)
+        columns = m_cache->dataAs<ProjectColumns>(projectColumnsKey(projectId));
+    if (!columns) {
+        const ProjectFieldsAnswer answer = co_await fetchProjectColumns(m_transport, projectId, m_token);
+        columns = projectColumnsFromAnswer(answer.fields, answer.statusField);
+    }
+    const QString statusFieldId = columns->statusField ? columns->statusField->id : QString();
+    const QJsonArray items = co_await fetchAllProjectItems(m_transport, projectId, m_token);
+    CardList cards = projectItemsToCards(items, statusFieldId);
+    if (m_cache)
+        m_cache->setData(projectItemsKey(projectId), QVariant::fromValue(cards));
+    co_return cards;
+}
+
+QCoro::Task<QJsonArray> GitHubSyncApi::fetchComments(QString repoFullName, int issueNumber)
+{
+    const QJsonArray comments = co_await fetchIssueComments(m_transport, repoFullName, issueNumber, m_token);
+    co_return comments;
+}
+
+QCoro::Task<> GitHubSyncApi::setStatus(QString projectId, QString itemId, QString fieldId, QString optionId)
+{
+    const QJsonObject data =
+        co_await updateItemStatus(m_transport, projectId, itemId, fieldId, optionId, m_token);
+    Q_UNUSED(data);
+}
+
+QCoro::Task<> GitHubSyncApi::updateIssue(QString nodeId, EditFields fields)
+{
+    const IssueEdit edit{fields.title, fields.body, fields.state};
+    const QJsonObject data = co_await quorvel::updateIssue(m_transport, nodeId, edit, m_token);
+    Q_UNUSED(data);
+}
+
+QCoro::Task<> GitHubSyncApi::updateDraft(QString nodeId, EditFields fields)
+{
+    const DraftIssueEdit edit{fields.title, fields.body};
+    const QJsonObject data = co_await updateDraftIssue(m_transport, nodeId, edit, m_token);
+    Q_UNUSED(data);
+}
+
+QCoro::Task<> GitHubSyncApi::addLabel(QString labelableId, QString labelId)
+{
+    const QStringList labelIds{labelId};
+    const QJsonObject data = co_await addLabels(m_transport, labelableId, labelIds, m_token);
+    Q_UNUSED(data);
+}
+
+QCoro::Task<> GitHubSyncApi::removeLabel(QString labelableId, QString labelId)
+{
+    const QStringList labelIds{labelId};
+    const QJsonObject data = co_await removeLabels(m_transport, labelableId, labelIds, m_token);
+    Q_UNUSED(data);
+}
+
+QCoro::Task<> GitHubSyncApi::addComment(QString repoFullName, int issueNumber, QString body)
+{
+    const QJsonObject comment =
+        co_await addIssueComment(m_transport, repoFullName, issueNumber, body, m_token);
+    Q_UNUSED(comment);
+}
+
+QCoro::Task<CreatedDraft> GitHubSyncApi::addDraft(QString projectId, QString title, QString body)
+{
+    const QJsonObject data = co_await addDraftIssue(m_transport, projectId, title, body, m_token);
+    const QJsonObject item = data.value(QLatin1String("addProjectV2DraftIssue"))
+                                 .toObject()
+                                 .value(QLatin1String("projectItem"))
+                                 .toObject();
+    CreatedDraft created{
+        item.value(QLatin1String("id")).toString(),
+        item.value(QLatin1String("content")).toObject().value(QLatin1String("id")).toString()};
+    co_return created;
+}
+
+} // namespace quorvel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "board/board_types.h"
+#include "changes/change.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QPointer>
+#include <QString>
+
+namespace quorvel {
+
+class GitHubTransport;
+class QueryCache;
+
+// Keys of the cache entries the changes read and write.
+[[nodiscard]] QJsonArray projectItemsKey(const QString &projectId);
+[[nodiscard]] QJsonArray projectColumnsKey(const QString &projectId);
+[[nodiscard]] QJsonArray issueCommentsKey(const QString &repoFullName, int issueNumber);
+
+// A draft made on GitHub: its project item id and the draft's own node id.
+struct CreatedDraft {
+    QString itemId;
+    QString contentId;
+};
+
+// The GitHub operations replay uses, bound to one token. Failures leave as GitHub's error classes.
+class SyncApi {
+public:
+    virtual ~SyncApi() = default;
+    // The board's cards as GitHub has them now (also written into the cached board).
+    virtual QCoro::Task<CardList> fetchCards(QString projectId) = 0;
+    // Every comment of the issue or pull request, as GitHub's REST records.
+    virtual QCoro::Task<QJsonArray> fetchComments(QString repoFullName, int issueNumber) = 0;
+    virtual QCoro::Task<> setStatus(QString projectId, QString itemId, QString fieldId, QString optionId) = 0;
+    virtual QCoro::Task<> updateIssue(QString nodeId, EditFields fields) = 0;
+    virtual QCoro::Task<> updateDraft(QString nodeId, EditFields fields) = 0;
+    virtual QCoro::Task<> addLabel(QString labelableId, QString labelId) = 0;
+    virtual QCoro::Task<> removeLabel(QString labelableId, QString labelId) = 0;
+    virtual QCoro::Task<> addComment(QString repoFullName, int issueNumber, QString body) = 0;
+    virtual QCoro::Task<CreatedDraft> addDraft(QString projectId, QString title, QString body) = 0;
+};
+
+// The real thing: GitHub through the transport, the board's lanes from the query cache.
+class GitHubSyncApi : public SyncApi {
+public:
+    GitHubSyncApi(GitHubTransport *transport, QueryCache *cache, QString token);
+
+    QCoro::Task<CardList> fetchCards(QString projectId) override;
+    QCoro::Task<QJsonArray> fetchComments(QString repoFullName, int issueNumber) override;
+    QCoro::Task<> setStatus(QString projectId, QString itemId, QString fieldId, QString optionId) override;
+    QCoro::Task<> updateIssue(QString nodeId, EditFields fields) override;
+    QCoro::Task<> updateDraft(QString nodeId, EditFields fields) override;
+    QCoro::Task<> addLabel(QString labelableId, QString labelId) override;
+    QCoro::Task<> removeLabel(QString labelableId, QString labelId) override;
+    QCoro::Task<> addComment(QString repoFullName, int issueNumber, QString body) override;
+    QCoro::Task<CreatedDraft> addDraft(QString projectId, QString title, QString body) override;
+
+private:
+    GitHubTransport *m_transport;
+    QPointer<QueryCache> m_cache;
+    QString m_token;
+};
+
+// The project's lanes from GitHub's GetProjectFields answer.
+[[nodiscard]] ProjectColumns projectColumnsFromAnswer(const QJsonArray &fields,
+                                                      const QJsonValue &statusField);
+
+} // namespace quorvel
