@@ -1,6 +1,7 @@
 #include "demo/demo_answers_p.h"
 #include "demo/demo_operations.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace quorvel {
@@ -192,11 +193,16 @@ QJsonObject getProjectFields(DemoDatabase &db, const QJsonObject &variables)
 QJsonObject getProjectItems(DemoDatabase &db, const QJsonObject &variables)
 {
     const DemoProject project = requireProjectNode(db, variables);
+    // The board is refetched after every change; one index keeps that linear in the board's size.
+    QHash<QString, const DemoContent *> contents;
+    contents.reserve(qsizetype(db.contents.size()));
+    for (const DemoContent &c : db.contents)
+        contents.insert(c.id, &c);
     QJsonArray nodes;
     for (const DemoItem &item : db.items) {
         if (item.projectId != project.id)
             continue;
-        const DemoContent *content = db.content(item.contentId);
+        const DemoContent *content = contents.value(item.contentId);
         QJsonArray values;
         for (const DemoOption &o : project.options) {
             if (item.statusOptionId != o.id)
