@@ -1,0 +1,584 @@
+#include "changes/board_mutations.h"
+
+#include "board/board_rules.h"
+#include "board/query_cache.h"
+#include "board/query_kinds.h"
+#include "changes/change_queue.h"
+#include "changes/mutation_cards.h"
+#include "changes/sync_api.h"
+#include "changes/sync_scheduler.h"
+#include "github/connectivity_monitor.h"
+#include "github/errors.h"
+#include "github/graphql_operations.h"
+#include "github/rest_operations.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QPromise>
+
+namespace quorvel {
+
+namespace {
+
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
+QString isoTime(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+qint64 nowOf(const QPointer<QueryCache> &cache)
+{
+    return cache ? cache->clock().now() : QDateTime::currentMSecsSinceEpoch();
+}
+
+// The direct calls, as free coroutines taking everything by value.
+QCoro::Task<MutationResult> sendMove(GitHubTransport *t, MutationContext ctx, MoveCardInput input)
+{
+    const QJsonObject data = co_await updateItemStatus(t, ctx.projectId, input.itemId, ctx.statusFieldId,
+                                                       input.newOptionId, ctx.token);
+    Q_UNUSED(data);
+    co_return MutationResult{};
+}
+
+QCoro::Task<MutationResult> sendIssueEdit(GitHubTransport *t, MutationContext ctx, EditIssueInput input)
+{
+    const IssueEdit edit{input.fields.title, input.fields.body, input.fields.state};
+    const QJsonObject data = co_await updateIssue(t, input.issueId, edit, ctx.token);
+    Q_UNUSED(data);
+    co_return MutationResult{};
+}
+
+QCoro::Task<MutationResult> sendDraftEdit(GitHubTransport *t, MutationContext ctx, EditDraftInput input)
+{
+    const DraftIssueEdit edit{input.title, input.body};
+    const QJsonObject data = co_await updateDraftIssue(t, input.draftIssueId, edit, ctx.token);
+    Q_UNUSED(data);
+    co_return MutationResult{};
+}
+
+QCoro::Task<MutationResult> sendLabel(GitHubTransport *t, MutationContext ctx, ChangeLabelInput input)
+{
+    const QStringList ids{input.label.id};
+    if (input.action == QLatin1String("add")) {
+        const QJsonObject data = co_await addLabels(t, input.labelableId, ids, ctx.token);
+        Q_UNUSED(data);
+    } else {
+        const QJsonObject data = co_await removeLabels(t, input.labelableId, ids, ctx.token);
+        Q_UNUSED(data);
+    }
+    co_return MutationResult{};
+}
+
+QCoro::Task<MutationResult> sendComment(GitHubTransport *t, MutationContext ctx, AddCommentInput input)
+{
+    const QJsonObject comment =
+        co_await addIssueComment(t, input.repoFullName, input.issueNumber, input.body, ctx.token);
+    MutationResult r;
+    r.comment = comment;
+    co_return r;
+}
+
+QCoro::Task<MutationResult> sendCreate(GitHubTransport *t, MutationContext ctx, CreateCardInput input,
+                                       QPointer<QueryCache> cache)
+{
+    const QString body = input.body.value_or(QString());
+    const QJsonObject data = co_await addDraftIssue(t, ctx.projectId, input.title, body, ctx.token);
+    const QJsonObject item = data.value(QLatin1String("addProjectV2DraftIssue"))
+                                 .toObject()
+                                 .value(QLatin1String("projectItem"))
+                                 .toObject();
+    const QString itemId = item.value(QLatin1String("id")).toString();
+    const QJsonObject moved = co_await updateItemStatus(t, ctx.projectId, itemId, input.statusFieldId,
+                                                        input.statusOptionId, ctx.token);
+    Q_UNUSED(moved);
+    MutationResult r;
+    r.card = cardFromNewDraft(item, input.statusOptionId, input.statusName, isoTime(nowOf(cache)));
+    co_return r;
+}
+
+std::optional<QVariant> withCards(const std::optional<QVariant> &old,
+                                  const std::function<void(CardList &)> &edit)
+{
+    if (!old)
+        return std::nullopt; // a missing list stays missing
+    CardList cards = old->value<CardList>();
+    edit(cards);
+    return QVariant::fromValue(cards);
+}
+
+} // namespace
+
+BoardMutations::BoardMutations(QueryCache *cache, GitHubTransport *transport, ConnectivityMonitor *monitor,
+                               ChangeQueue *queue, SyncScheduler *scheduler, QObject *parent)
+    : QObject(parent), m_cache(cache), m_transport(transport), m_monitor(monitor), m_queue(queue),
+      m_scheduler(scheduler), m_states{new MutationState(this), new MutationState(this),
+                                       new MutationState(this), new MutationState(this),
+                                       new MutationState(this), new MutationState(this),
+                                       new MutationState(this), new MutationState(this),
+                                       new MutationState(this), new MutationState(this)}
+{}
+
+BoardMutations::~BoardMutations() = default;
+
+bool BoardMutations::queueLoaded() const
+{
+    return m_queue && m_queue->loaded();
+}
+
+std::optional<Card> BoardMutations::cachedCard(const QString &projectId, const QString &itemId) const
+{
+    if (!m_cache)
+        return std::nullopt;
+    const std::optional<CardList> cards = m_cache->dataAs<CardList>(projectItemsKey(projectId));
+    if (!cards)
+        return std::nullopt;
+    for (const Card &c : *cards) {
+        if (c.itemId == itemId)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> BoardMutations::run(MutationState *stateRaw, Network network, Body body,
+                                  std::shared_ptr<MutationResult> out)
+{
+    QPointer<MutationState> state(stateRaw);
+    QPointer<QueryCache> cache = m_cache;
+    const bool onlineOnly = network == Network::OnlineOnly;
+    const quint64 call = state->begin(onlineOnly && cache && !cache->isOnline());
+    Body started = [state, call, body]() {
+        if (state)
+            state->running(call);
+        return body();
+    };
+    std::exception_ptr error;
+    try {
+        if (cache) {
+            const MutationNetworkMode mode =
+                onlineOnly ? MutationNetworkMode::OnlineOnly : MutationNetworkMode::Always;
+            QCoro::Task<> task = cache->runMutation(mode, started);
+            co_await task;
+        } else {
+            QCoro::Task<> task = started();
+            co_await task;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (state) {
+        if (error)
+            state->fail(call, errorMessage(error));
+        else
+            state->succeed(call, out->queued);
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct direct, Builder build)
+{
+    QPointer<ChangeQueue> queue = m_queue;
+    QPointer<SyncScheduler> scheduler = m_scheduler;
+    if (queue && queue->loaded()) {
+        const bool offline = m_monitor && !m_monitor->isOnline();
+        // Every later edit of a card waits behind its queued ones, so GitHub gets them in order.
+        if (offline || isLocalItemId(itemId) || (!itemId.isEmpty() && queue->hasChangeForItem(itemId))) {
+            queue->enqueue(build(false));
+            if (scheduler)
+                scheduler->requestSync();
+            co_return MutationResult{true, {}, {}, {}};
+        }
+    }
+    const std::optional<QString> key = queue ? queue->key() : std::nullopt;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<MutationResult> call = direct();
+        const MutationResult sent = co_await call;
+        co_return sent;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // GitHub may or may not have applied it: the queue takes over, checking before it resends.
+    // Only for the token the edit was made with.
+    if (isNetworkError(error) && queue && queue->loaded() && queue->key() == key) {
+        queue->enqueue(build(true));
+        if (scheduler)
+            scheduler->requestSync();
+        co_return MutationResult{true, {}, {}, {}};
+    }
+    std::rethrow_exception(error);
+}
+
+QCoro::Task<MutationResult> BoardMutations::optimistic(QString projectId, QString itemId,
+                                                       std::function<void(Card &)> apply, Direct direct,
+                                                       Builder build)
+{
+    QPointer<QueryCache> cache = m_cache;
+    const QJsonArray key = projectItemsKey(projectId);
+    std::optional<QVariant> previous;
+    if (cache) {
+        // An answer that predates the edit must not overwrite it.
+        cache->cancel(key);
+        previous = cache->data(key);
+        cache->updateData(key, [&itemId, &apply](const std::optional<QVariant> &old) {
+            return withCards(old, [&](CardList &cards) {
+                for (Card &c : cards) {
+                    if (c.itemId == itemId)
+                        apply(c);
+                }
+            });
+        });
+    }
+    MutationResult result;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<MutationResult> send = sendOrQueue(itemId, direct, build);
+        const MutationResult r = co_await send;
+        result = r;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (cache) {
+        // Queued: the overlay of pending Changes shows the edit; the cached board keeps GitHub's state.
+        if ((result.queued || error) && previous)
+            cache->setData(key, *previous);
+        if (!result.queued)
+            cache->invalidate(key);
+    }
+    if (error)
+        std::rethrow_exception(error);
+    co_return result;
+}
+
+QCoro::Task<MutationResult> BoardMutations::moveCard(MoveCardInput input)
+{
+    const MutationContext ctx = m_context;
+    auto out = std::make_shared<MutationResult>();
+    QPointer<BoardMutations> self(this);
+    Body body = [self, ctx, input, out]() { return self ? self->moveBody(ctx, input, out) : nothing(); };
+    QCoro::Task<> task = run(m_states.move, Network::Always, body, out);
+    co_await task;
+    co_return *out;
+}
+
+QCoro::Task<> BoardMutations::moveBody(MutationContext ctx, MoveCardInput input,
+                                       std::shared_ptr<MutationResult> out)
+{
+    const std::optional<Card> base = cachedCard(ctx.projectId, input.itemId);
+    const bool fromDone = base && base->statusName && isDoneColumn(*base->statusName);
+    if (isDoneColumn(input.newOptionName) && !fromDone && !(m_reducedMotion && m_reducedMotion()))
+        Q_EMIT celebrate();
+    const auto apply = [input](Card &c) {
+        c.statusOptionId = input.newOptionId;
+        c.statusName = input.newOptionName;
+    };
+    GitHubTransport *transport = m_transport;
+    const Direct direct = [transport, ctx, input]() { return sendMove(transport, ctx, input); };
+    QPointer<QueryCache> cache = m_cache;
+    const Builder build = [cache, ctx, input, base](bool uncertain) {
+        Change c;
+        c.kind = ChangeKind::Move;
+        c.projectId = ctx.projectId;
+        c.itemId = input.itemId;
+        c.cardTitle = base ? base->title : QString();
+        c.uncertain = uncertain;
+        c.fieldId = ctx.statusFieldId;
+        c.toOptionId = input.newOptionId;
+        c.toOptionName = input.newOptionName;
+        if (base) {
+            c.baseOptionId = base->statusOptionId;
+            c.baseOptionName = base->statusName;
+        }
+        return stampChange(c, nowOf(cache));
+    };
+    QCoro::Task<MutationResult> task = optimistic(ctx.projectId, input.itemId, apply, direct, build);
+    const MutationResult r = co_await task;
+    *out = r;
+}
+
+QCoro::Task<MutationResult> BoardMutations::editIssue(EditIssueInput input)
+{
+    const MutationContext ctx = m_context;
+    auto out = std::make_shared<MutationResult>();
+    QPointer<BoardMutations> self(this);
+    Body body = [self, ctx, input, out]() { return self ? self->editIssueBody(ctx, input, out) : nothing(); };
+    QCoro::Task<> task = run(m_states.edit, Network::Always, body, out);
+    co_await task;
+    co_return *out;
+}
+
+namespace {
+
+// The edit as the queue records it, with GitHub's values (the cached card) as its base.
+Change editChange(const MutationContext &ctx, const QString &itemId, const QString &target,
+                  const QString &nodeId, const EditFields &fields, const std::optional<Card> &base,
+                  bool uncertain)
+{
+    Change c;
+    c.kind = ChangeKind::Edit;
+    c.projectId = ctx.projectId;
+    c.itemId = itemId;
+    c.cardTitle = base ? base->title : fields.title.value_or(QString());
+    c.uncertain = uncertain;
+    c.target = target;
+    c.nodeId = nodeId;
+    c.changes = fields;
+    if (base) {
+        if (fields.title)
+            c.base.title = base->title;
+        if (fields.body)
+            c.base.body = base->body;
+        if (fields.state && base->state && !base->state->isEmpty())
+            c.base.state = base->state;
+    }
+    return c;
+}
+
+void applyEdit(Card &card, const EditFields &fields)
+{
+    if (fields.title)
+        card.title = *fields.title;
+    if (fields.body)
+        card.body = *fields.body;
+    if (fields.state)
+        card.state = *fields.state;
+}
+
+} // namespace
+
+QCoro::Task<> BoardMutations::editIssueBody(MutationContext ctx, EditIssueInput input,
+                                            std::shared_ptr<MutationResult> out)
+{
+    const std::optional<Card> base = cachedCard(ctx.projectId, input.itemId);
+    const EditFields fields = input.fields;
+    const auto apply = [fields](Card &c) { applyEdit(c, fields); };
+    GitHubTransport *transport = m_transport;
+    const Direct direct = [transport, ctx, input]() { return sendIssueEdit(transport, ctx, input); };
+    QPointer<QueryCache> cache = m_cache;
+    const Builder build = [cache, ctx, input, base](bool uncertain) {
+        return stampChange(editChange(ctx, input.itemId, QStringLiteral("issue"), input.issueId, input.fields,
+                                      base, uncertain),
+                           nowOf(cache));
+    };
+    QCoro::Task<MutationResult> task = optimistic(ctx.projectId, input.itemId, apply, direct, build);
+    const MutationResult r = co_await task;
+    *out = r;
+}
+
+QCoro::Task<MutationResult> BoardMutations::editDraft(EditDraftInput input)
+{
+    const MutationContext ctx = m_context;
+    auto out = std::make_shared<MutationResult>();
+    QPointer<BoardMutations> self(this);
+    Body body = [self, ctx, input, out]() { return self ? self->editDraftBody(ctx, input, out) : nothing(); };
+    QCoro::Task<> task = run(m_states.edit, Network::Always, body, out);
+    co_await task;
+    co_return *out;
+}
+
+QCoro::Task<> BoardMutations::editDraftBody(MutationContext ctx, EditDraftInput input,
+                                            std::shared_ptr<MutationResult> out)
+{
+    const std::optional<Card> base = cachedCard(ctx.projectId, input.itemId);
+    const EditFields fields{input.title, input.body, std::nullopt};
+    const auto apply = [fields](Card &c) { applyEdit(c, fields); };
+    GitHubTransport *transport = m_transport;
+    const Direct direct = [transport, ctx, input]() { return sendDraftEdit(transport, ctx, input); };
+    QPointer<QueryCache> cache = m_cache;
+    const Builder build = [cache, ctx, input, fields, base](bool uncertain) {
+        return stampChange(editChange(ctx, input.itemId, QStringLiteral("draft"), input.draftIssueId, fields,
+                                      base, uncertain),
+                           nowOf(cache));
+    };
+    QCoro::Task<MutationResult> task = optimistic(ctx.projectId, input.itemId, apply, direct, build);
+    const MutationResult r = co_await task;
+    *out = r;
+}
+
+QCoro::Task<MutationResult> BoardMutations::changeLabel(ChangeLabelInput input)
+{
+    const MutationContext ctx = m_context;
+    auto out = std::make_shared<MutationResult>();
+    QPointer<BoardMutations> self(this);
+    Body body = [self, ctx, input, out]() { return self ? self->labelBody(ctx, input, out) : nothing(); };
+    QCoro::Task<> task = run(m_states.label, Network::Always, body, out);
+    co_await task;
+    co_return *out;
+}
+
+QCoro::Task<> BoardMutations::labelBody(MutationContext ctx, ChangeLabelInput input,
+                                        std::shared_ptr<MutationResult> out)
+{
+    const std::optional<Card> cached = cachedCard(ctx.projectId, input.itemId);
+    const auto apply = [input](Card &c) {
+        if (input.action == QLatin1String("add")) {
+            const bool has = std::any_of(c.labels.cbegin(), c.labels.cend(),
+                                         [&input](const Label &l) { return l.id == input.label.id; });
+            if (!has)
+                c.labels.append(input.label);
+        } else {
+            c.labels.removeIf([&input](const Label &l) { return l.id == input.label.id; });
+        }
+    };
+    GitHubTransport *transport = m_transport;
+    const Direct direct = [transport, ctx, input]() { return sendLabel(transport, ctx, input); };
+    QPointer<QueryCache> cache = m_cache;
+    const Builder build = [cache, ctx, input, cached](bool uncertain) {
+        Change c;
+        c.kind = ChangeKind::Label;
+        c.projectId = ctx.projectId;
+        c.itemId = input.itemId;
+        c.cardTitle = cached ? cached->title : QString();
+        c.uncertain = uncertain;
+        c.labelableId = input.labelableId;
+        c.action = input.action;
+        c.label = input.label;
+        return stampChange(c, nowOf(cache));
+    };
+    QCoro::Task<MutationResult> task = optimistic(ctx.projectId, input.itemId, apply, direct, build);
+    const MutationResult r = co_await task;
+    *out = r;
+}
+
+QCoro::Task<MutationResult> BoardMutations::addComment(AddCommentInput input)
+{
+    const MutationContext ctx = m_context;
+    auto out = std::make_shared<MutationResult>();
+    QPointer<BoardMutations> self(this);
+    Body body = [self, ctx, input, out]() { return self ? self->commentBody(ctx, input, out) : nothing(); };
+    QCoro::Task<> task = run(m_states.comment, Network::Always, body, out);
+    co_await task;
+    co_return *out;
+}
+
+QCoro::Task<> BoardMutations::commentBody(MutationContext ctx, AddCommentInput input,
+                                          std::shared_ptr<MutationResult> out)
+{
+    const std::optional<Card> cached = cachedCard(ctx.projectId, input.itemId);
+    GitHubTransport *transport = m_transport;
+    const Direct direct = [transport, ctx, input]() { return sendComment(transport, ctx, input); };
+    QPointer<QueryCache> cache = m_cache;
+    const Builder build = [cache, ctx, input, cached](bool uncertain) {
+        Change c;
+        c.kind = ChangeKind::Comment;
+        c.projectId = ctx.projectId;
+        c.itemId = input.itemId;
+        c.cardTitle = cached ? cached->title : QString();
+        c.uncertain = uncertain;
+        c.repoFullName = input.repoFullName;
+        c.issueNumber = input.issueNumber;
+        c.body = input.body;
+        return stampChange(c, nowOf(cache));
+    };
+    QCoro::Task<MutationResult> task = sendOrQueue(input.itemId, direct, build);
+    const MutationResult r = co_await task;
+    *out = r;
+    if (r.queued || !cache)
+        co_return; // the card panel shows it as a pending comment; no cache changes
+    const QJsonObject comment = r.comment;
+    cache->updateData(issueCommentsKey(input.repoFullName, input.issueNumber),
+                      [comment](const std::optional<QVariant> &old) {
+                          QJsonArray comments = old ? old->value<QJsonArray>() : QJsonArray();
+                          comments.append(comment);
+                          return std::optional<QVariant>(QVariant::fromValue(comments));
+                      });
+    cache->invalidate(projectItemsKey(ctx.projectId)); // the card's comment count
+}
+
+QCoro::Task<MutationResult> BoardMutations::createCard(CreateCardInput input)
+{
+    const MutationContext ctx = m_context;
+    auto out = std::make_shared<MutationResult>();
+    QPointer<BoardMutations> self(this);
+    Body body = [self, ctx, input, out]() { return self ? self->createBody(ctx, input, out) : nothing(); };
+    QCoro::Task<> task = run(m_states.create, Network::Always, body, out);
+    co_await task;
+    co_return *out;
+}
+
+QCoro::Task<> BoardMutations::createBody(MutationContext ctx, CreateCardInput input,
+                                         std::shared_ptr<MutationResult> out)
+{
+    GitHubTransport *transport = m_transport;
+    QPointer<QueryCache> cache = m_cache;
+    const Direct direct = [transport, ctx, input, cache]() {
+        return sendCreate(transport, ctx, input, cache);
+    };
+    const Builder build = [cache, ctx, input](bool uncertain) {
+        Change c;
+        c.kind = ChangeKind::Create;
+        c.projectId = ctx.projectId;
+        c.itemId = newLocalItemId();
+        c.cardTitle = input.title;
+        c.uncertain = uncertain;
+        c.title = input.title;
+        c.body = input.body.value_or(QString());
+        c.statusFieldId = input.statusFieldId;
+        c.statusOptionId = input.statusOptionId;
+        c.statusName = input.statusName;
+        return stampChange(c, nowOf(cache));
+    };
+    QPointer<BoardMutations> self(this);
+    QCoro::Task<MutationResult> task = sendOrQueue(QString(), direct, build);
+    const MutationResult r = co_await task;
+    *out = r;
+    if (r.queued || !r.card || !cache || !self)
+        co_return; // a queued card shows through the overlay, in its lane
+    const Card card = *r.card;
+    cache->updateData(projectItemsKey(ctx.projectId), [card](const std::optional<QVariant> &old) {
+        const CardList cards = old ? old->value<CardList>() : CardList();
+        return std::optional<QVariant>(QVariant::fromValue(upsertCard(cards, card)));
+    });
+    keepNewCardShown(ctx.projectId, card); // in the background; the form closes now
+}
+
+QCoro::Task<> BoardMutations::wait(qint64 ms)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    ClockTimerHandle timer = m_cache->clock().schedule(ms, [promise] { promise->finish(); });
+    co_await done;
+}
+
+QCoro::Task<> BoardMutations::keepNewCardShown(QString projectId, Card card)
+{
+    QPointer<BoardMutations> self(this);
+    const QJsonArray key = projectItemsKey(projectId);
+    for (int attempt = 0; attempt < kNewCardAttempts; ++attempt) {
+        QPointer<QueryCache> cache = m_cache;
+        if (!self || !cache)
+            co_return;
+        const std::optional<QueryState> before = cache->state(key);
+        QCoro::Task<> refetch = cache->refetch(key);
+        co_await refetch;
+        if (!self || !cache)
+            co_return;
+        const std::optional<QueryState> after = cache->state(key);
+        if (before && after && before->dataUpdateCount == after->dataUpdateCount)
+            cache->invalidate(key); // not shown: marked stale for the next time it is
+        const std::optional<CardList> cards = cache->dataAs<CardList>(key);
+        const bool listed = cards && std::any_of(cards->cbegin(), cards->cend(),
+                                                 [&card](const Card &c) { return c.itemId == card.itemId; });
+        if (listed) {
+            Q_EMIT newCardSettled(card.itemId, true);
+            co_return;
+        }
+        cache->updateData(key, [card](const std::optional<QVariant> &old) {
+            const CardList current = old ? old->value<CardList>() : CardList();
+            return std::optional<QVariant>(QVariant::fromValue(upsertCard(current, card)));
+        });
+        if (attempt < kNewCardAttempts - 1) {
+            QCoro::Task<> pause = wait(kNewCardRefetchStepMs * (attempt + 1));
+            co_await pause;
+        }
+    }
+    if (self)
+        Q_EMIT newCardSettled(card.itemId, false);
+}
+
+} // namespace quorvel
