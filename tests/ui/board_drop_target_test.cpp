@@ -39,7 +39,7 @@ private slots:
         QTest::newRow("card mostly over the other lane still follows the pointer")
             << lanes << QRectF(300, 60, 280, 80) << std::optional<qreal>(100) << QStringLiteral("a");
         QTest::newRow("no overlap inside the lane ranks by centre distance")
-            << lanes << QRectF(322, 260, 280, 80) << std::optional<qreal>(450) << QStringLiteral("d");
+            << lanes << QRectF(322, -100, 280, 80) << std::optional<qreal>(450) << QStringLiteral("c");
         QTest::newRow("pointer in the gap takes the nearer lane")
             << lanes << QRectF(322, 150, 280, 80) << std::optional<qreal>(309) << QStringLiteral("d");
         QTest::newRow("equal distance keeps the first span")
