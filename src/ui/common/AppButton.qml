@@ -53,26 +53,30 @@ T.Button {
     C.ToolTip.delay: 500
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+        id: content
+        readonly property bool hasIcon: control.iconName !== "" || control.busy
+        readonly property real iconWidth: control.size === "icon" ? 18 : control.iconSize
+        readonly property real gap: control.size === "small" ? 6 : 8
+        readonly property real iconPart: hasIcon ? iconWidth + (label.visible ? gap : 0) : 0
+        implicitWidth: iconPart + (label.visible ? label.implicitWidth : 0)
+        implicitHeight: Math.max(hasIcon ? iconWidth : 0, label.visible ? label.implicitHeight : 0)
+
         Row {
             id: row
-            spacing: control.size === "small" ? 6 : 8
-            x: control.textAlignment === Qt.AlignLeft ? 0
-               : Math.max(0, Math.round((parent.width - width) / 2))
+            spacing: content.gap
+            x: control.textAlignment === Qt.AlignLeft ? 0 : Math.max(0, Math.round((content.width - width) / 2))
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, parent.width)
 
             BusySpinner {
                 visible: control.busy
-                size: control.iconSize
+                size: content.iconWidth
                 color: label.color
                 anchors.verticalCenter: parent.verticalCenter
             }
             Icon {
                 visible: control.iconName !== "" && !control.busy
                 name: control.iconName
-                width: control.size === "icon" ? 18 : control.iconSize
+                width: content.iconWidth
                 height: width
                 color: label.color
                 anchors.verticalCenter: parent.verticalCenter
@@ -81,12 +85,13 @@ T.Button {
                 id: label
                 visible: control.text !== "" && control.size !== "icon"
                 text: control.text
-                font: control.font
+                font.family: control.font.family
+                font.pixelSize: control.font.pixelSize
+                font.weight: control.font.weight
+                font.underline: control.isLink && control.hovered
                 color: control.textColor
                 elide: Text.ElideRight
-                width: Math.min(implicitWidth, row.parent.width
-                                - (control.iconName !== "" || control.busy ? control.iconSize + row.spacing : 0))
-                font.underline: control.isLink && control.hovered
+                width: Math.max(0, Math.min(implicitWidth, content.width - content.iconPart))
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -30,10 +30,6 @@ T.Popup {
     topPadding: 24
     implicitHeight: topPadding + bottomPadding + column.implicitHeight
 
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
-    Accessible.description: description
-
     // A request from the close button or a screen; refused while the dialog is not closable.
     function requestClose() {
         if (closable)
@@ -70,6 +66,9 @@ T.Popup {
     contentItem: FocusScope {
         id: scope
         implicitHeight: column.implicitHeight
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
+        Accessible.description: dialog.description
 
         Flickable {
             id: flick

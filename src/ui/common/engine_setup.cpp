@@ -9,7 +9,12 @@ void prepareQmlEngine(QQmlEngine &engine)
 {
     // Our QML modules live at the root of the resources; nothing is imported from disk.
     engine.addImportPath(QStringLiteral("qrc:/"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The style is chosen once per process, before the first engine loads anything.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styled);
 }
 
 } // namespace quorvel

@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Quorvel.Common
+
+// Step "board": the first board to open, or "Skip for now".
+ColumnLayout {
+    id: step
+    required property var model
+    property Component figure: null
+    spacing: 16
+
+    Component.onCompleted: heading.forceActiveFocus()
+
+    Heading {
+        id: heading
+        objectName: "stepHeading"
+        text: "Pick a board"
+        Layout.fillWidth: true
+    }
+    BodyText {
+        muted: true
+        text: Platform.singleLane ? "You can switch boards any time from the menu." : "You can switch boards any time in the sidebar."
+        Layout.fillWidth: true
+    }
+
+    ColumnLayout {
+        visible: step.model.boardsLoading
+        Layout.fillWidth: true
+        spacing: 12
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: "Fetching your boards…"
+        Loader {
+            Layout.alignment: Qt.AlignHCenter
+            visible: step.figure !== null
+            sourceComponent: step.figure
+            onLoaded: {
+                item.pose = "carrying"
+                item.walking = true
+                item.size = Platform.wide ? 208 : Platform.phone ? 156 : 168
+            }
+        }
+        BusySpinner {
+            visible: step.figure === null
+            size: 28
+            Layout.alignment: Qt.AlignHCenter
+        }
+        BodyText {
+            text: "Fetching your boards…"
+            muted: true
+            Layout.alignment: Qt.AlignHCenter
+        }
+    }
+
+    Notice {
+        visible: !step.model.boardsLoading && step.model.boardsFailed
+        kind: "warning"
+        text: "Couldn't load your boards. You can pick one later from the board list."
+        Layout.fillWidth: true
+    }
+    BodyText {
+        visible: !step.model.boardsLoading && !step.model.boardsFailed && step.model.boards.length === 0
+        muted: true
+        text: "No open boards yet. Make one on GitHub under Projects, then it shows up here."
+        Layout.fillWidth: true
+    }
+
+    ColumnLayout {
+        objectName: "boardChoices"
+        Layout.fillWidth: true
+        spacing: 8
+        Accessible.role: Accessible.List
+        Accessible.name: "Boards"
+        Repeater {
+            model: step.model.boardsLoading ? [] : step.model.boards
+            T.AbstractButton {
+                id: choice
+                required property var modelData
+                objectName: "boardChoice_" + modelData.id
+                Layout.fillWidth: true
+                implicitHeight: 56
+                enabled: !step.model.saving
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                opacity: enabled ? 1 : 0.5
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.title
+                Accessible.description: modelData.repoFullName !== "" ? modelData.repoFullName : "No repository"
+                onClicked: step.model.finish(modelData)
+                background: Rectangle {
+                    radius: 8
+                    color: choice.hovered ? Theme.accent : Theme.card
+                    border.width: choice.visualFocus ? 2 : 1
+                    border.color: choice.visualFocus ? Theme.focusRing : Theme.border
+                }
+                contentItem: RowLayout {
+                    spacing: 12
+                    Icon {
+                        name: "grid"
+                        color: Theme.primary
+                        Layout.leftMargin: 14
+                        Layout.preferredWidth: 18
+                        Layout.preferredHeight: 18
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 1
+                        BodyText {
+                            text: choice.modelData.title
+                            font.weight: Font.Medium
+                            elide: Text.ElideRight
+                            wrapMode: Text.NoWrap
+                            Layout.fillWidth: true
+                            Accessible.ignored: true
+                        }
+                        BodyText {
+                            text: choice.modelData.repoFullName !== "" ? choice.modelData.repoFullName : "No repository"
+                            font.italic: choice.modelData.repoFullName === ""
+                            small: true
+                            muted: true
+                            elide: Text.ElideRight
+                            wrapMode: Text.NoWrap
+                            Layout.fillWidth: true
+                            Accessible.ignored: true
+                        }
+                    }
+                    Icon {
+                        name: "chevron-right"
+                        color: Theme.mutedForeground
+                        Layout.rightMargin: 12
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                    }
+                }
+            }
+        }
+    }
+
+    Notice {
+        objectName: "saveErrorNotice"
+        visible: step.model.saveError !== ""
+        kind: "error"
+        text: step.model.saveError
+        Layout.fillWidth: true
+    }
+
+    AppButton {
+        objectName: "skipButton"
+        Layout.fillWidth: true
+        variant: "plain"
+        text: "Skip for now"
+        enabled: !step.model.saving
+        busy: step.model.saving
+        onClicked: step.model.finish(null)
+    }
+}

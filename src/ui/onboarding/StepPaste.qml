@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvel.Common
+import Quorvel.Settings
+
+// Step "paste": the token field, its check with GitHub, the sync switch and where the token is kept.
+ColumnLayout {
+    id: step
+    required property var model
+    required property var sync
+    signal severalDevicesRequested()
+    spacing: 16
+
+    readonly property bool passed: model.checkPassed
+    readonly property string storeNote: {
+        let note
+        if (Platform.apple) {
+            const syncOn = sync && sync.supported && sync.enabled
+            note = "Saved in your Keychain" + (syncOn ? "" : " on this " + Platform.deviceName + " only") + ". "
+                 + (syncOn ? "Sign out only signs out this " + Platform.deviceName + ". Your other Apple devices stay signed in."
+                           : "Sign out removes it from this " + Platform.deviceName + " only.")
+        } else {
+            note = "Saved in the " + Platform.secureStoreName + " on this " + Platform.deviceName + ". To remove it, use Sign out."
+        }
+        return note + " You can also revoke it on GitHub any time under Settings › Developer settings › Personal access tokens."
+    }
+
+    Component.onCompleted: heading.forceActiveFocus()
+
+    Heading {
+        id: heading
+        objectName: "stepHeading"
+        text: "Paste your token"
+        Layout.fillWidth: true
+    }
+    Text {
+        Layout.fillWidth: true
+        textFormat: Text.RichText
+        wrapMode: Text.Wrap
+        color: Theme.mutedForeground
+        font.family: Theme.font.family
+        font.pixelSize: 14
+        text: "It starts with <span style=\"font-family: '" + Theme.monoFamily + "'\">ghp_</span>. We'll check it with GitHub before saving it."
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "It starts with ghp_. We'll check it with GitHub before saving it."
+    }
+
+    // The form: the field and its submit button.
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        Accessible.role: Accessible.Form
+        Accessible.name: "Token"
+
+        BodyText {
+            text: "Token"
+            font.weight: Font.Medium
+            Accessible.ignored: true
+        }
+        AppTextField {
+            id: field
+            objectName: "tokenField"
+            Layout.fillWidth: true
+            iconName: "key"
+            placeholderText: "ghp_…"
+            accessibleName: "Token"
+            echoMode: TextInput.Password
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            text: step.model.tokenText
+            onTextEdited: step.model.tokenText = text
+            onAccepted: step.model.submitToken()
+            Component.onCompleted: forceActiveFocus()
+        }
+        AppButton {
+            objectName: "checkTokenButton"
+            visible: !step.passed
+            Layout.fillWidth: true
+            text: step.model.checking ? "Checking with GitHub…" : "Check token"
+            busy: step.model.checking
+            enabled: !step.model.checking && step.model.tokenText.trim() !== ""
+            onClicked: step.model.submitToken()
+        }
+    }
+
+    // What the check and the lookup found, read out as it arrives.
+    ColumnLayout {
+        objectName: "checkResults"
+        Layout.fillWidth: true
+        spacing: 8
+        Accessible.role: Accessible.Grouping
+        Accessible.name: "Token check"
+
+        RowLayout {
+            visible: step.model.lookupState === "found"
+            spacing: 8
+            Icon { name: "key"; color: Theme.primary; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
+            BodyText { text: "Found your token in iCloud Keychain."; Layout.fillWidth: true }
+        }
+        Notice {
+            objectName: "checkErrorNotice"
+            visible: step.model.checkError !== ""
+            kind: "error"
+            text: step.model.checkError
+            Layout.fillWidth: true
+        }
+        Repeater {
+            model: step.model.checkErrors
+            Notice {
+                required property string modelData
+                kind: "error"
+                text: modelData
+                Layout.fillWidth: true
+            }
+        }
+        Rectangle {
+            objectName: "checkSuccessCard"
+            visible: step.passed
+            Layout.fillWidth: true
+            implicitHeight: 64
+            radius: 8
+            color: Theme.card
+            border.width: 1
+            border.color: Theme.border
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 12
+                Avatar {
+                    size: 40
+                    name: step.model.checkLogin
+                    source: step.model.checkAvatarUrl
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    BodyText { text: step.model.checkDisplayName; font.weight: Font.DemiBold; elide: Text.ElideRight; Layout.fillWidth: true }
+                    BodyText { text: "Signed in as @" + step.model.checkLogin; muted: true; small: true; Layout.fillWidth: true }
+                }
+                Icon {
+                    name: "check-circle"
+                    color: Theme.success
+                    Layout.preferredWidth: 22
+                    Layout.preferredHeight: 22
+                    Accessible.ignored: false
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Token works"
+                }
+            }
+        }
+        Repeater {
+            model: step.model.checkWarnings
+            Notice {
+                required property string modelData
+                kind: "warning"
+                text: modelData
+                Layout.fillWidth: true
+            }
+        }
+        Repeater {
+            model: step.model.checkNotes
+            Notice {
+                required property string modelData
+                kind: "info"
+                text: modelData
+                Layout.fillWidth: true
+            }
+        }
+        BodyText {
+            visible: step.model.showScopeHint
+            muted: true
+            text: "Make a new token with the right scopes, or edit this one on GitHub, then check again."
+            Layout.fillWidth: true
+        }
+    }
+
+    TokenSyncSwitch {
+        Layout.fillWidth: true
+        sync: step.sync
+        form: "card"
+        hasToken: false
+        onSeveralDevicesRequested: step.severalDevicesRequested()
+        onChangeSucceeded: (enabled) => step.model.syncChanged(enabled)
+
+        RowLayout {
+            visible: step.model.lookupState === "looking"
+            spacing: 8
+            BusySpinner { size: 14 }
+            BodyText { text: "Looking in iCloud Keychain…"; small: true; muted: true }
+        }
+        BodyText {
+            visible: step.model.lookupState === "empty"
+            small: true
+            muted: true
+            text: "No token in iCloud Keychain yet. Paste one, or sign in on another Apple device first."
+            Layout.fillWidth: true
+        }
+        BodyText {
+            visible: step.model.lookupState === "unavailable"
+            small: true
+            muted: true
+            text: "iCloud Keychain can't be read on this " + Platform.deviceName + " right now. Check that iCloud Keychain is on in Settings, or paste a token."
+                  + (step.model.lookupCode !== "" ? " (code " + step.model.lookupCode + ")" : "")
+            Layout.fillWidth: true
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Icon {
+            name: "shield"
+            color: Theme.mutedForeground
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+            Layout.alignment: Qt.AlignTop
+        }
+        BodyText {
+            objectName: "storageNote"
+            small: true
+            muted: true
+            text: step.storeNote
+            Layout.fillWidth: true
+        }
+    }
+
+    AppButton {
+        objectName: "continueButton"
+        visible: step.passed
+        Layout.fillWidth: true
+        size: "large"
+        text: "Continue"
+        onClicked: step.model.goToStep("board")
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvel.Common
+
+// The right side of the main window: the demo banner, then the open board's view (board or
+// stats), or what to do without one.
+ColumnLayout {
+    id: area
+    required property var app
+    signal leaveDemoRequested()
+    spacing: 0
+
+    readonly property var selection: app.selection
+    readonly property bool hasBoard: selection.selectedProjectId !== ""
+    readonly property bool online: app.connectivity ? app.connectivity.online : true
+    // The views other parts of the program provide: QML documents taking `app`.
+    readonly property string boardViewUrl: app.boardViewUrl !== undefined ? app.boardViewUrl : ""
+    readonly property string statsViewUrl: app.statsViewUrl !== undefined ? app.statsViewUrl : ""
+    readonly property string viewUrl: selection.activeView === "stats" ? statsViewUrl : boardViewUrl
+
+    DemoBanner {
+        visible: area.app.shell.demoMode
+        Layout.fillWidth: true
+        onConnectRequested: area.app.shell.tokenScreenOpen = true
+        onExitRequested: area.leaveDemoRequested()
+    }
+
+    // The slot the board view and the stats view are loaded into.
+    Loader {
+        id: contentArea
+        objectName: "contentArea"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        active: area.hasBoard && area.viewUrl !== ""
+        visible: active
+        onViewUrlChanged: load()
+        property string viewUrl: area.viewUrl
+        Component.onCompleted: load()
+        function load() {
+            if (viewUrl !== "")
+                setSource(viewUrl, { app: area.app })
+        }
+    }
+
+    // Until a view is plugged in for the open board, name the board.
+    Item {
+        objectName: "boardPlaceholder"
+        visible: area.hasBoard && area.viewUrl === ""
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: Math.min(480, parent.width - 48)
+            spacing: 8
+            Icon {
+                name: area.selection.activeView === "stats" ? "bar-chart" : "kanban"
+                color: Theme.mutedForeground
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Heading {
+                objectName: "selectedBoardTitle"
+                level: 2
+                text: area.selection.selectedProject ? area.selection.selectedProject.title : ""
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
+            BodyText {
+                muted: true
+                text: area.selection.activeView === "stats" ? "Stats" : "Board"
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    EmptyState {
+        visible: !area.hasBoard
+        offline: !area.online && !area.app.sidebar.boardsLoaded
+        onTryAgain: if (area.app.connectivity) area.app.connectivity.checkNow()
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import Quorvel.Common
+
+// "Leave the demo?": removing the demo board and its changes. Cannot be closed while leaving.
+ModalDialog {
+    id: dialog
+    objectName: "leaveDemoDialog"
+    required property var shell
+
+    title: "Leave the demo?"
+    description: "The demo board and the changes you made to it are removed from this device."
+    maxWidth: 384
+    closable: !shell.leavingDemo
+    initialFocusItem: keepButton
+
+    footer: [
+        AppButton {
+            objectName: "confirmExitDemoButton"
+            variant: "destructive"
+            text: "Exit demo"
+            enabled: !dialog.shell.leavingDemo
+            busy: dialog.shell.leavingDemo
+            onClicked: dialog.shell.leaveDemo()
+        },
+        AppButton {
+            id: keepButton
+            objectName: "keepTryingButton"
+            variant: "plain"
+            text: "Keep trying it"
+            enabled: !dialog.shell.leavingDemo
+            onClicked: dialog.requestClose()
+        }
+    ]
+}

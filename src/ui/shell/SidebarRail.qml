@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvel.Common
+
+// The collapsed sidebar: a 40 px rail with the app icon, "Expand sidebar" and the view buttons.
+Rectangle {
+    id: rail
+    objectName: "sidebarRail"
+    required property var app
+    color: Theme.card
+
+    Rectangle {
+        anchors.right: parent.right
+        width: 1
+        height: parent.height
+        color: Theme.border
+    }
+
+    ColumnLayout {
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 12
+        spacing: 8
+
+        Icon {
+            name: "app-icon"
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            Layout.alignment: Qt.AlignHCenter
+        }
+        AppButton {
+            objectName: "expandSidebarButton"
+            variant: "plain"
+            size: "icon"
+            implicitHeight: 32
+            iconName: "panel-left-open"
+            toolTipText: "Expand sidebar"
+            Layout.alignment: Qt.AlignHCenter
+            onClicked: rail.app.sidebar.collapsed = false
+        }
+        Divider {
+            visible: rail.app.selection.selectedProjectId !== ""
+            Layout.preferredWidth: 24
+            Layout.alignment: Qt.AlignHCenter
+        }
+        ColumnLayout {
+            visible: rail.app.selection.selectedProjectId !== ""
+            spacing: 4
+            Layout.alignment: Qt.AlignHCenter
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "View"
+            AppButton {
+                variant: "plain"
+                size: "icon"
+                implicitHeight: 32
+                iconName: "kanban"
+                toolTipText: "Board"
+                checkable: true
+                checked: rail.app.selection.activeView === "board"
+                onClicked: {
+                    rail.app.selection.setActiveView("board")
+                    checked = Qt.binding(() => rail.app.selection.activeView === "board")
+                }
+            }
+            AppButton {
+                variant: "plain"
+                size: "icon"
+                implicitHeight: 32
+                iconName: "bar-chart"
+                toolTipText: "Stats"
+                checkable: true
+                checked: rail.app.selection.activeView === "stats"
+                onClicked: {
+                    rail.app.selection.setActiveView("stats")
+                    checked = Qt.binding(() => rail.app.selection.activeView === "stats")
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+#include "sidebar_rules.h"
+
+#include <QJsonObject>
+#include <algorithm>
+
+namespace quorvel {
+
+QList<SidebarEntry> sidebarEntries(const std::optional<BoardList> &list,
+                                   const std::optional<Project> &selected,
+                                   const std::optional<QString> &selectedRepoFullName)
+{
+    QList<SidebarEntry> entries;
+    std::optional<SidebarEntry> top;
+    if (list) {
+        for (const Board &board : list->boards) {
+            if (selected && board.project.id == selected->id) {
+                top = SidebarEntry{board.project, board.repoFullName, true};
+                continue;
+            }
+            entries.append({board.project, board.repoFullName, false});
+        }
+    }
+    if (selected && !top)
+        top = SidebarEntry{*selected, std::nullopt, true};
+    if (top) {
+        if (selectedRepoFullName && !selectedRepoFullName->isEmpty())
+            top->repoFullName = selectedRepoFullName;
+        entries.prepend(*top);
+    }
+    return entries;
+}
+
+QList<SidebarEntry> filterSidebarEntries(const QList<SidebarEntry> &entries, const QString &filter)
+{
+    const QString needle = filter.trimmed().toLower();
+    if (needle.isEmpty())
+        return entries;
+    QList<SidebarEntry> kept;
+    for (const SidebarEntry &entry : entries) {
+        if (entry.project.title.toLower().contains(needle) ||
+            entry.repoFullName.value_or(QString()).toLower().contains(needle))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+BoardsMessage boardsMessage(const BoardsSectionInputs &in)
+{
+    if (!in.online && !in.listLoaded && in.entryCount == 0)
+        return BoardsMessage::Offline;
+    if (in.loading && in.entryCount == 0)
+        return BoardsMessage::Loading;
+    if (in.failed && in.entryCount == 0)
+        return BoardsMessage::Failed;
+    if (in.shownCount == 0)
+        return in.filtering ? BoardsMessage::NoMatch : BoardsMessage::NoBoards;
+    return BoardsMessage::None;
+}
+
+QString boardsMessageText(BoardsMessage message)
+{
+    switch (message) {
+    case BoardsMessage::Offline:
+        return QStringLiteral("Offline. Your boards will appear when you reconnect.");
+    case BoardsMessage::Failed:
+        return QStringLiteral("Failed to load boards");
+    case BoardsMessage::NoMatch:
+        return QStringLiteral("No boards match");
+    case BoardsMessage::NoBoards:
+        return QStringLiteral("No open Projects boards");
+    case BoardsMessage::None:
+    case BoardsMessage::Loading:
+        break;
+    }
+    return {};
+}
+
+QString boardTooltip(const Project &project, const std::optional<QString> &repoFullName,
+                     const QString &lastUpdatedClock)
+{
+    QString text = QStringLiteral("%1 #%2").arg(project.title).arg(project.number);
+    if (repoFullName && !repoFullName->isEmpty())
+        text += QLatin1Char('\n') + *repoFullName;
+    if (!lastUpdatedClock.isEmpty())
+        text += QStringLiteral("\nLast updated ") + lastUpdatedClock;
+    return text;
+}
+
+QList<SidebarLabel> labelsFromRest(const QJsonArray &records)
+{
+    QList<SidebarLabel> labels;
+    for (const QJsonValue &value : records) {
+        const QJsonObject record = value.toObject();
+        const QString name = record.value(QLatin1String("name")).toString();
+        if (name.isEmpty())
+            continue;
+        labels.append({name, record.value(QLatin1String("color")).toString(),
+                       record.value(QLatin1String("description")).toString(), false});
+    }
+    return labels;
+}
+
+QList<SidebarLabel> sidebarLabels(const QList<SidebarLabel> &repoLabels, const QStringList &active,
+                                  bool expanded)
+{
+    QList<SidebarLabel> activeGroup;
+    QList<SidebarLabel> others;
+    for (SidebarLabel label : repoLabels) {
+        label.active = active.contains(label.name);
+        (label.active ? activeGroup : others).append(label);
+    }
+    // An active filter stays visible (and removable) even before the repository's labels load.
+    for (const QString &name : active) {
+        const bool known = std::any_of(repoLabels.cbegin(), repoLabels.cend(),
+                                       [&name](const SidebarLabel &label) { return label.name == name; });
+        if (!known)
+            activeGroup.append({name, QString(), QString(), true});
+    }
+    if (expanded)
+        activeGroup.append(others);
+    return activeGroup;
+}
+
+} // namespace quorvel
