@@ -315,7 +315,10 @@ bool watchSystemNetwork(ConnectivityMonitor *monitor)
     QObject::connect(
         info, &QNetworkInformation::reachabilityChanged, monitor,
         [monitor, isOnline](QNetworkInformation::Reachability r) { monitor->setSystemOnline(isOnline(r)); });
-    return isOnline(info->reachability());
+    const bool online = isOnline(info->reachability());
+    if (monitor->inputs().systemOnline != online)
+        monitor->setSystemOnline(online);
+    return online;
 }
 
 } // namespace quorvel

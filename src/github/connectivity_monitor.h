@@ -138,7 +138,7 @@ private:
 
 // Connects the system's reachability events (QNetworkInformation, where a backend exists) to the
 // monitor. Without a backend nothing is connected and the monitor relies on requests and probes.
-// Returns the system's current flag (true when it cannot tell).
+// The system's current flag is applied to the monitor and returned (true when it cannot tell).
 bool watchSystemNetwork(ConnectivityMonitor *monitor);
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 // real loopback HTTP to the fake GitHub.
 #include "github_test_support.h"
 
+#include <QNetworkInformation>
 #include <QSignalSpy>
 
 using namespace quorvel;
@@ -269,6 +270,16 @@ private Q_SLOTS:
         QVERIFY(!monitor().isOnline());
         monitor().setSimulateOffline(false);
         QVERIFY(monitor().isOnline());
+    }
+
+    void systemEventsWhereThePlatformHasThem()
+    {
+        // Without a reachability backend the system counts as online and nothing is connected.
+        const bool online = watchSystemNetwork(&monitor());
+        if (!QNetworkInformation::instance())
+            QVERIFY(online);
+        monitor().start();
+        QCOMPARE(monitor().isOnline(), online);
     }
 
     void requestsMoveTheState()

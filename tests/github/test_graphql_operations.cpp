@@ -156,6 +156,24 @@ private Q_SLOTS:
         QCOMPARE(rig->fake.requestCount(QStringLiteral("ListRepoLabels")), 2);
     }
 
+    void fixtureFileServesABoard()
+    {
+        QString error;
+        QVERIFY2(rig->fake.loadFixture(
+                     QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fake_github/fixtures/sample.json"), &error),
+                 qPrintable(error));
+        const BoardListAnswer boards = wait(fetchBoardList(transport(), token()));
+        QCOMPARE(boards.projects.size(), 1);
+        const QJsonArray items = wait(fetchAllProjectItems(transport(), QStringLiteral("PVT_1"), token()));
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(1).toObject().value(u"content").toObject().value(u"prState").toString(),
+                 QStringLiteral("OPEN"));
+        QCOMPARE(items.at(2).toObject().value(u"type").toString(), QStringLiteral("DRAFT_ISSUE"));
+        const ProjectFieldsAnswer fields =
+            wait(fetchProjectColumns(transport(), QStringLiteral("PVT_1"), token()));
+        QCOMPARE(fields.statusField.toObject().value(u"id").toString(), QStringLiteral("PVTSSF_1"));
+    }
+
     void statusFieldChoice_data()
     {
         QTest::addColumn<QJsonArray>("fields");

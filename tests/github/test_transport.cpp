@@ -22,10 +22,8 @@ public:
         Q_UNUSED(variables);
         co_return QJsonObject{{QStringLiteral("demo"), true}};
     }
-    QCoro::Task<QJsonValue> rest(QString method, QString path, QMap<QString, QString> params,
-                                 QJsonValue body) override
+    QCoro::Task<QJsonValue> rest(QString method, QString path, QMap<QString, QString>, QJsonValue) override
     {
-        Q_UNUSED(body);
         calls.append(method + u' ' + path);
         co_return QJsonArray{QJsonObject{{QStringLiteral("demo"), true}}};
     }
