@@ -1,0 +1,187 @@
+#include "board/refresh_gate.h"
+
+#include "board/query_cache.h"
+#include "github/demo_backend.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace quorvel {
+
+QString blockerName(AutoRefreshBlocker blocker)
+{
+    switch (blocker) {
+    case AutoRefreshBlocker::None:
+        return {};
+    case AutoRefreshBlocker::Demo:
+        return QStringLiteral("demo");
+    case AutoRefreshBlocker::Offline:
+        return QStringLiteral("offline");
+    case AutoRefreshBlocker::Queue:
+        return QStringLiteral("queue");
+    case AutoRefreshBlocker::Saving:
+        return QStringLiteral("saving");
+    case AutoRefreshBlocker::Busy:
+        return QStringLiteral("busy");
+    }
+    return {};
+}
+
+AutoRefreshBlocker autoRefreshBlocker(const RefreshGateInputs &inputs)
+{
+    if (inputs.demo)
+        return AutoRefreshBlocker::Demo;
+    if (!inputs.online)
+        return AutoRefreshBlocker::Offline;
+    if (inputs.queueBusy)
+        return AutoRefreshBlocker::Queue;
+    if (inputs.runningMutations > 0)
+        return AutoRefreshBlocker::Saving;
+    if (inputs.holds > 0)
+        return AutoRefreshBlocker::Busy;
+    return AutoRefreshBlocker::None;
+}
+
+RefreshGate::RefreshGate(QueryCache *cache, QObject *parent) : QObject(parent), m_cache(cache)
+{
+    connect(cache, &QueryCache::onlineChanged, this, &RefreshGate::recompute);
+    connect(cache, &QueryCache::runningMutationsChanged, this, &RefreshGate::recompute);
+    // The starting point: blocked from now, or allowed.
+    m_blocker = quorvel::autoRefreshBlocker(
+        RefreshGateInputs{false, cache->isOnline(), false, cache->runningMutations(), 0});
+    if (m_blocker != AutoRefreshBlocker::None)
+        m_blockedSince = cache->clock().now();
+    cache->setAutoRefreshAllowed(isAllowed());
+}
+
+void RefreshGate::setDemoOnline(bool demoOnline)
+{
+    m_demoOnline = demoOnline;
+    recompute();
+}
+
+void RefreshGate::setToken(const QString &token)
+{
+    m_demoToken = token == QLatin1String(kDemoToken);
+    recompute();
+}
+
+void RefreshGate::setQueueBusy(bool busy)
+{
+    m_queueBusy = busy;
+    recompute();
+}
+
+std::function<void()> RefreshGate::holdAutoRefresh()
+{
+    const quint64 id = m_nextHold++;
+    m_holds.insert(id);
+    recompute();
+    return [self = QPointer<RefreshGate>(this), id] {
+        if (self && self->m_holds.remove(id))
+            self->recompute();
+    };
+}
+
+void RefreshGate::noteReturn()
+{
+    if (!isAllowed())
+        m_catchUp = true;
+}
+
+void RefreshGate::recompute()
+{
+    QueryCache *cache = m_cache;
+    if (!cache)
+        return;
+    const AutoRefreshBlocker blocker = quorvel::autoRefreshBlocker(RefreshGateInputs{
+        m_demoOnline || m_demoToken, cache->isOnline(), m_queueBusy, cache->runningMutations(), holdCount()});
+    if (blocker == m_blocker)
+        return;
+    const bool wasAllowed = isAllowed();
+    m_blocker = blocker;
+    emit blockerChanged();
+    const bool allowed = isAllowed();
+    if (allowed == wasAllowed)
+        return;
+
+    const qint64 now = cache->clock().now();
+    cache->setAutoRefreshAllowed(allowed);
+    if (!allowed) {
+        m_blockedSince = now;
+    } else {
+        // The user came back while refresh was held, or it was held long: catch up now.
+        const bool catchUp = m_catchUp || now - m_blockedSince >= kCatchUpAfterMs;
+        m_catchUp = false;
+        if (catchUp && cache->isWindowVisible())
+            cache->refetchStaleInUse();
+    }
+    emit gateChanged(allowed);
+}
+
+WindowFocusSource::WindowFocusSource(QueryCache *cache, RefreshGate *gate, QObject *parent)
+    : QObject(parent), m_cache(cache), m_gate(gate)
+{}
+
+void WindowFocusSource::start(bool pageVisible)
+{
+    m_visible = pageVisible;
+    if (m_cache)
+        m_cache->setWindowVisible(pageVisible);
+}
+
+void WindowFocusSource::watch(QWindow *window)
+{
+    const auto visibleNow = [window] {
+        const auto v = window->visibility();
+        return v != QWindow::Hidden && v != QWindow::Minimized;
+    };
+    start(visibleNow());
+    connect(window, &QWindow::visibilityChanged, this,
+            [this, visibleNow] { handleVisibilityChanged(visibleNow()); });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this, window = QPointer<QWindow>(window), visibleNow](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && window)
+                    handleFocusGained(visibleNow());
+            });
+}
+
+void WindowFocusSource::handleVisibilityChanged(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    if (visible)
+        noteReturn();
+    if (m_cache)
+        m_cache->setWindowVisible(visible);
+    if (visible)
+        emit windowReturned();
+}
+
+void WindowFocusSource::handleFocusGained(bool pageVisible)
+{
+    if (!pageVisible)
+        return;
+    if (!m_visible) {
+        handleVisibilityChanged(true);
+        return;
+    }
+    const qint64 now = m_cache ? m_cache->clock().now() : 0;
+    if (m_hasReturned && now - m_lastReturn < kIgnoreFocusWithinMs)
+        return;
+    noteReturn();
+    if (m_cache)
+        m_cache->windowFocused();
+    emit windowReturned();
+}
+
+void WindowFocusSource::noteReturn()
+{
+    m_lastReturn = m_cache ? m_cache->clock().now() : 0;
+    m_hasReturned = true;
+    if (m_gate)
+        m_gate->noteReturn();
+}
+
+} // namespace quorvel
