@@ -59,12 +59,14 @@ QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput in
     }
     GitHubTransport *transport = m_transport;
     std::exception_ptr error;
+    bool issueDeleted = false;
     try {
         if (input.type == QLatin1String("ISSUE") && input.issueNodeId) {
             // The issue goes first; if GitHub refuses, the card still leaves the board.
             try {
                 const QJsonObject deleted = co_await deleteIssue(transport, *input.issueNodeId, ctx.token);
                 Q_UNUSED(deleted);
+                issueDeleted = true;
             } catch (...) {
             }
         }
@@ -72,7 +74,10 @@ QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput in
             co_await deleteProjectItem(transport, ctx.projectId, input.itemId, ctx.token);
         Q_UNUSED(removed);
     } catch (...) {
-        error = std::current_exception();
+        // GitHub takes a deleted issue's items off its boards itself, so the item may be gone
+        // already: the card is deleted either way.
+        if (!issueDeleted)
+            error = std::current_exception();
     }
     if (cache) {
         if (error && previous)

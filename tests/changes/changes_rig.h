@@ -104,6 +104,7 @@ struct ChangesRig {
     QStringList itemIds; // one item per issue, all in Todo
     QStringList issueNodeIds;
     QString labelId; // "bug" of octo/repo
+    QString repoNodeId;
 
     explicit ChangesRig(int issues = 3)
     {
@@ -124,6 +125,7 @@ struct ChangesRig {
         auto &d = fake.data();
         fakegithub::Repo &repo = d.addRepo(QStringLiteral("octo"), QStringLiteral("repo"));
         labelId = d.addLabel(repo, QStringLiteral("bug"), QStringLiteral("d73a4a")).nodeId;
+        repoNodeId = repo.nodeId;
         fakegithub::Project &project =
             d.addProject(QStringLiteral("Board"),
                          {QStringLiteral("Todo"), QStringLiteral("In progress"), QStringLiteral("Done")});

@@ -1,0 +1,447 @@
+#include "board/board_rules.h"
+#include "changes/board_mutations.h"
+#include "changes/change_rules.h"
+#include "changes_rig.h"
+#include "github/graphql_operations.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+// The board's items as the board view loads them.
+QCoro::Task<QVariant> loadCards(GitHubTransport *transport, QString projectId, QString statusFieldId,
+                                QString token)
+{
+    const QJsonArray items = co_await fetchAllProjectItems(transport, projectId, token);
+    co_return QVariant::fromValue(projectItemsToCards(items, statusFieldId));
+}
+
+// A board on screen: the rig with the mutations and the items entry in use by a view.
+struct BoardRig : ChangesRig {
+    std::unique_ptr<BoardMutations> mutations;
+    std::unique_ptr<QueryObserver> board;
+
+    BoardRig()
+    {
+        mutations = std::make_unique<BoardMutations>(cache.get(), transport.get(), monitor.get(), queue.get(),
+                                                     scheduler.get());
+        mutations->setContext(MutationContext{token, projectId, statusFieldId});
+        board = std::make_unique<QueryObserver>(cache.get());
+        GitHubTransport *t = transport.get();
+        const QString p = projectId, f = statusFieldId, tok = token;
+        board->setQuery(projectItemsKey(projectId), [t, p, f, tok]() { return loadCards(t, p, f, tok); });
+        QTRY_VERIFY(cache->dataAs<CardList>(projectItemsKey(projectId)).has_value());
+        signIn();
+    }
+
+    [[nodiscard]] CardList cached() const
+    {
+        return cache->dataAs<CardList>(projectItemsKey(projectId)).value_or(CardList{});
+    }
+    [[nodiscard]] Card cachedCard(const QString &itemId) const
+    {
+        for (const Card &c : cached()) {
+            if (c.itemId == itemId)
+                return c;
+        }
+        return {};
+    }
+    // The board as the user sees it: GitHub's copy with the pending Changes laid over it.
+    [[nodiscard]] CardList shown() const { return applyPendingChanges(cached(), queue->getOps(), projectId); }
+    [[nodiscard]] Card shownCard(const QString &itemId) const
+    {
+        for (const Card &c : shown()) {
+            if (c.itemId == itemId)
+                return c;
+        }
+        return {};
+    }
+    void goOffline() { monitor->recordUnreachable(); }
+    void waitForBoardLoaded() { QTRY_VERIFY(!cache->state(projectItemsKey(projectId))->isFetching()); }
+};
+
+QString messageOf(const std::exception_ptr &error)
+{
+    return errorMessage(error);
+}
+
+template <typename T> std::exception_ptr failureOf(QCoro::Task<T> task)
+{
+    try {
+        await(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestBoardMutations : public QObject {
+    Q_OBJECT
+private slots:
+    void moveOnlineShowsAtOnceAndRefetchesAfter()
+    {
+        BoardRig rig;
+        QSignalSpy moveState(rig.mutations->moveState(), &MutationState::changed);
+        auto task = rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[1], rig.optionNames[1]});
+        // The lane changes before GitHub has answered.
+        QCOMPARE(rig.cachedCard(rig.itemIds[0]).statusOptionId, rig.optionIds[1]);
+        QVERIFY(rig.mutations->moveState()->isPending());
+        QVERIFY(rig.cache->runningMutations() == 1);
+        const MutationResult result = await(std::move(task));
+        QVERIFY(!result.queued);
+        QVERIFY(rig.mutations->moveState()->isSuccess());
+        QCOMPARE(rig.remoteOption(rig.itemIds[0]), rig.optionIds[1]);
+        QVERIFY(rig.queue->getOps().isEmpty());
+        // Marked stale and refetched because the board is shown.
+        QTRY_COMPARE(rig.fake.requestCount(QStringLiteral("GetProjectItems")), 2);
+        rig.waitForBoardLoaded();
+        QCOMPARE(rig.cachedCard(rig.itemIds[0]).statusOptionId, rig.optionIds[1]);
+    }
+
+    void movedBackOfflineLeavesNothing()
+    {
+        BoardRig rig;
+        rig.goOffline();
+        rig.fake.clearRequests();
+        const CardList before = rig.cached();
+        QVERIFY(
+            await(rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[1], rig.optionNames[1]})).queued);
+        QCOMPARE(rig.shownCard(rig.itemIds[0]).statusOptionId, rig.optionIds[1]);
+        QCOMPARE(syncStatesFor(rig.queue->getOps(), rig.projectId).value(rig.itemIds[0]),
+                 QStringLiteral("waiting"));
+        QVERIFY(
+            await(rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[0], rig.optionNames[0]})).queued);
+        QVERIFY(rig.queue->getOps().isEmpty());
+        QVERIFY(syncStatesFor(rig.queue->getOps(), rig.projectId).isEmpty());
+        QCOMPARE(rig.cached(), before); // the cached board keeps GitHub's state
+        QCOMPARE(rig.fake.totalRequests(), 0);
+    }
+
+    void networkFailureOnlineRecordsAnUncertainChange()
+    {
+        BoardRig rig;
+        rig.fake.stop();
+        const MutationResult r =
+            await(rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[2], rig.optionNames[2]}));
+        QVERIFY(r.queued);
+        QVERIFY(rig.mutations->moveState()->isSuccess());
+        QVERIFY(rig.mutations->moveState()->isQueued());
+        const Change c = rig.queue->getOps().value(0);
+        QCOMPARE(c.kind, ChangeKind::Move);
+        QVERIFY(c.uncertain);
+        QCOMPARE(c.baseOptionId, rig.optionIds[0]);
+        QCOMPARE(c.baseOptionName, rig.optionNames[0]);
+        QCOMPARE(c.cardTitle, QStringLiteral("Issue 1"));
+        QCOMPARE(rig.cachedCard(rig.itemIds[0]).statusOptionId, rig.optionIds[0]);
+        QCOMPARE(rig.shownCard(rig.itemIds[0]).statusOptionId, rig.optionIds[2]);
+
+        // GitHub is back: the queue sends it.
+        QVERIFY(rig.fake.restart());
+        rig.monitor->recordContact();
+        QTRY_VERIFY(rig.queue->getOps().isEmpty());
+        QCOMPARE(rig.remoteOption(rig.itemIds[0]), rig.optionIds[2]);
+    }
+
+    void withoutAQueueANetworkFailureIsTheError()
+    {
+        BoardRig rig;
+        rig.queue->unload();
+        rig.fake.stop();
+        const std::exception_ptr error =
+            failureOf(rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[2], rig.optionNames[2]}));
+        QVERIFY(isNetworkError(error));
+        QCOMPARE(rig.mutations->moveState()->errorMessage(), NetworkError::unreachableText());
+        QCOMPARE(rig.cachedCard(rig.itemIds[0]).statusOptionId, rig.optionIds[0]); // rolled back
+    }
+
+    void refusedEditRollsBack()
+    {
+        BoardRig rig;
+        rig.fake.setFault(QStringLiteral("UpdateIssue"),
+                          fakegithub::Fault::withStatus(422, R"({"message":"Validation Failed"})"));
+        auto task = rig.mutations->editIssue(
+            {rig.issueNodeIds[0], rig.itemIds[0], EditFields{QStringLiteral("New"), {}, {}}});
+        QCOMPARE(rig.cachedCard(rig.itemIds[0]).title, QStringLiteral("New"));
+        const std::exception_ptr error = failureOf(std::move(task));
+        QCOMPARE(messageOf(error), QStringLiteral("GitHub API error 422: Validation Failed"));
+        QVERIFY(rig.mutations->editState()->isError());
+        QCOMPARE(rig.mutations->editState()->errorMessage(),
+                 QStringLiteral("GitHub API error 422: Validation Failed"));
+        QCOMPARE(rig.cachedCard(rig.itemIds[0]).title, QStringLiteral("Issue 1"));
+        QVERIFY(rig.queue->getOps().isEmpty());
+        QCOMPARE(rig.cache->runningMutations(), 0);
+    }
+
+    // An edit of a card that already has a queued Change waits behind it, even online.
+    void laterEditsOfACardWithAChangeAreQueued()
+    {
+        BoardRig rig;
+        Change conflict = rig.recordMove(0, 2);
+        conflict.state = ChangeState::Conflict;
+        rig.queue->enqueue(conflict);
+        rig.fake.clearRequests();
+        const MutationResult r = await(rig.mutations->editIssue(
+            {rig.issueNodeIds[0], rig.itemIds[0], EditFields{{}, {}, QStringLiteral("CLOSED")}}));
+        QVERIFY(r.queued);
+        QCOMPARE(rig.queue->getOps().size(), 2);
+        const Change edit = rig.queue->getOps()[1];
+        QCOMPARE(edit.changes.state, QStringLiteral("CLOSED"));
+        QCOMPARE(edit.base.state, QStringLiteral("OPEN"));
+        QVERIFY(!edit.base.title);
+        QCOMPARE(describeChange(edit), QStringLiteral("Edit close"));
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("UpdateIssue")), 0);
+        rig.drain();
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("UpdateIssue")), 0);
+        QCOMPARE(rig.issue(0)->state, QStringLiteral("OPEN"));
+    }
+
+    void celebration_data()
+    {
+        QTest::addColumn<QString>("from"); // empty: the card is not in the cached board
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("reducedMotion");
+        QTest::addColumn<int>("celebrations");
+        QTest::newRow("review to done") << "Review"
+                                        << "Done" << false << 1;
+        QTest::newRow("done to closed") << "Done"
+                                        << "Closed" << false << 0;
+        QTest::newRow("todo to in progress") << "Todo"
+                                             << "In progress" << false << 0;
+        QTest::newRow("reduced motion") << "Review"
+                                        << "Done" << true << 0;
+        QTest::newRow("card not cached") << ""
+                                         << "Complete" << false << 1;
+    }
+
+    void celebration()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, reducedMotion);
+        QFETCH(int, celebrations);
+        BoardRig rig;
+        rig.goOffline();
+        rig.mutations->setReducedMotion([reducedMotion] { return reducedMotion; });
+        QString itemId = QStringLiteral("PVTI_elsewhere");
+        if (!from.isEmpty()) {
+            itemId = rig.itemIds[0];
+            rig.cache->updateData(projectItemsKey(rig.projectId), [from](const std::optional<QVariant> &old) {
+                CardList cards = old->value<CardList>();
+                cards[0].statusName = from;
+                return std::optional<QVariant>(QVariant::fromValue(cards));
+            });
+        }
+        QSignalSpy celebrate(rig.mutations.get(), &BoardMutations::celebrate);
+        await(rig.mutations->moveCard({itemId, QStringLiteral("opt_x"), to}));
+        QCOMPARE(celebrate.size(), celebrations);
+    }
+
+    // The new card is re-inserted until GitHub's list shows it.
+    void newCardStaysShownUntilListed()
+    {
+        BoardRig rig;
+        QSignalSpy settled(rig.mutations.get(), &BoardMutations::newCardSettled);
+        // GitHub's list lags: the new item shows up only from the second refetch on.
+        std::optional<fakegithub::Item> hidden;
+        int listings = 0;
+        connect(&rig.fake, &fakegithub::FakeGitHub::requestReceived, &rig.fake, [&](const QString &route) {
+            auto &items = rig.fake.data().project(rig.projectId)->items;
+            if (route == QLatin1String("UpdateItemStatus") && !hidden) {
+                hidden = items.takeLast();
+            } else if (route == QLatin1String("GetProjectItems") && hidden && ++listings == 1) {
+                items.append(*hidden);
+            }
+        });
+        rig.fake.clearRequests();
+        const MutationResult r =
+            await(rig.mutations->createCard({QStringLiteral("Fresh"), std::nullopt, rig.optionIds[1],
+                                             rig.optionNames[1], rig.statusFieldId}));
+        QVERIFY(!r.queued);
+        QVERIFY(r.card);
+        QCOMPARE(r.card->type, QStringLiteral("DRAFT_ISSUE"));
+        QCOMPARE(r.card->statusOptionId, rig.optionIds[1]);
+        QVERIFY(r.card->issueNodeId.has_value());
+        QCOMPARE(
+            rig.fake.requests(QStringLiteral("AddDraftIssue")).first().variables.value(QLatin1String("body")),
+            QJsonValue(QString()));
+        QVERIFY(rig.mutations->createState()->isSuccess());
+
+        QTRY_COMPARE(rig.fake.requestCount(QStringLiteral("GetProjectItems")), 1);
+        rig.waitForBoardLoaded();
+        QTRY_COMPARE(rig.cachedCard(r.card->itemId).title,
+                     QStringLiteral("Fresh")); // put back after the refetch
+        QCOMPARE(settled.size(), 0);
+        // Time moves on in steps until the next attempt finds it listed.
+        QTRY_VERIFY((rig.clock->advance(100), settled.size() == 1));
+        QCOMPARE(settled.first().at(1).toBool(), true);
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("GetProjectItems")), 2);
+        QCOMPARE(rig.cachedCard(r.card->itemId).statusOptionId, rig.optionIds[1]);
+    }
+
+    void newCardGivesUpAfterFourAttempts()
+    {
+        BoardRig rig;
+        QSignalSpy settled(rig.mutations.get(), &BoardMutations::newCardSettled);
+        connect(&rig.fake, &fakegithub::FakeGitHub::requestReceived, &rig.fake, [&](const QString &route) {
+            if (route == QLatin1String("UpdateItemStatus"))
+                rig.fake.data().project(rig.projectId)->items.removeLast(); // never listed
+        });
+        const MutationResult r =
+            await(rig.mutations->createCard({QStringLiteral("Ghost"), QStringLiteral("text"),
+                                             rig.optionIds[0], rig.optionNames[0], rig.statusFieldId}));
+        QTRY_VERIFY((rig.clock->advance(100), settled.size() == 1));
+        QCOMPARE(settled.first().at(1).toBool(), false);
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("GetProjectItems")), 1 + 4);
+        QCOMPARE(rig.cachedCard(r.card->itemId).title, QStringLiteral("Ghost"));
+    }
+
+    // Everything done to a card made offline folds into its "create"; deleting it sends nothing.
+    void cardMadeOfflineLivesInTheQueue()
+    {
+        BoardRig rig;
+        rig.goOffline();
+        rig.fake.clearRequests();
+        const MutationResult made = await(rig.mutations->createCard(
+            {QStringLiteral("Idea"), std::nullopt, rig.optionIds[0], rig.optionNames[0], rig.statusFieldId}));
+        QVERIFY(made.queued);
+        QCOMPARE(rig.queue->getOps().size(), 1);
+        const QString localId = rig.queue->getOps().first().itemId;
+        QVERIFY(isLocalItemId(localId));
+        QCOMPARE(rig.shownCard(localId).title, QStringLiteral("Idea"));
+
+        await(rig.mutations->editDraft(
+            {QString(), localId, QStringLiteral("Better idea"), QStringLiteral("Why")}));
+        await(rig.mutations->moveCard({localId, rig.optionIds[2], rig.optionNames[2]}));
+        QCOMPARE(rig.queue->getOps().size(), 1);
+        const Card shown = rig.shownCard(localId);
+        QCOMPARE(shown.title, QStringLiteral("Better idea"));
+        QCOMPARE(shown.body, QStringLiteral("Why"));
+        QCOMPARE(shown.statusOptionId, rig.optionIds[2]);
+        QCOMPARE(describeChange(rig.queue->getOps().first()), QStringLiteral("New card in \"Done\""));
+
+        await(rig.mutations->deleteCard({localId, QStringLiteral("DRAFT_ISSUE"), std::nullopt}));
+        QVERIFY(rig.queue->getOps().isEmpty());
+        QVERIFY(rig.mutations->deleteState()->isSuccess());
+        QCOMPARE(rig.fake.totalRequests(), 0);
+    }
+
+    // Deleting and converting wait while offline, paused, and run when the connection returns.
+    void directOnlyMutationsWaitWhileOffline()
+    {
+        BoardRig rig;
+        const QString draftItem = [&] {
+            auto &d = rig.fake.data();
+            return d
+                .addDraftItem(*d.project(rig.projectId), QStringLiteral("Draft"), QStringLiteral("Notes"),
+                              rig.optionIds[1])
+                .id;
+        }();
+        await(rig.board->refetch());
+        rig.goOffline();
+        rig.fake.clearRequests();
+        bool deleted = false, converted = false;
+        MutationResult convertResult;
+        const DeleteCardInput deleteInput{rig.itemIds[0], QStringLiteral("ISSUE"), rig.issueNodeIds[0]};
+        const ConvertDraftInput convertInput{draftItem, rig.repoNodeId};
+        auto del = [&]() -> QCoro::Task<> {
+            const MutationResult r = co_await rig.mutations->deleteCard(deleteInput);
+            Q_UNUSED(r);
+            deleted = true;
+        };
+        auto conv = [&]() -> QCoro::Task<> {
+            const MutationResult r = co_await rig.mutations->convertDraft(convertInput);
+            convertResult = r;
+            converted = true;
+        };
+        auto delTask = del();
+        auto convTask = conv();
+        QVERIFY(rig.mutations->deleteState()->isPaused());
+        QVERIFY(rig.mutations->convertState()->isPaused());
+        QTest::qWait(50);
+        QCOMPARE(rig.fake.totalRequests(), 0);
+        QVERIFY(!deleted && !converted);
+
+        rig.monitor->recordContact();
+        QTRY_VERIFY(deleted && converted);
+        QVERIFY(rig.mutations->deleteState()->isSuccess());
+        QVERIFY(rig.mutations->convertState()->isSuccess());
+        QVERIFY(!rig.fake.data().issueByNodeId(rig.issueNodeIds[0]));
+        QVERIFY(!rig.fake.data().item(*rig.fake.data().project(rig.projectId), rig.itemIds[0]));
+        QVERIFY(convertResult.card);
+        QCOMPARE(convertResult.card->type, QStringLiteral("ISSUE"));
+        QCOMPARE(convertResult.card->statusOptionId, rig.optionIds[1]); // kept from the draft
+        QCOMPARE(convertResult.card->title, QStringLiteral("Draft"));
+        QVERIFY(convertResult.card->issueNumber.has_value());
+    }
+
+    void refusedDeleteRollsBackButAFailedIssueDeleteIsIgnored()
+    {
+        BoardRig rig;
+        rig.fake.setFault(QStringLiteral("DeleteIssue"),
+                          fakegithub::Fault::withStatus(403, R"({"message":"No"})"));
+        rig.fake.setFault(QStringLiteral("DeleteProjectItem"),
+                          fakegithub::Fault::withStatus(500, R"({"message":"Boom"})"));
+        auto task = rig.mutations->deleteCard({rig.itemIds[1], QStringLiteral("ISSUE"), rig.issueNodeIds[1]});
+        QCOMPARE(rig.cached().size(), 2);
+        const std::exception_ptr error = failureOf(std::move(task));
+        QCOMPARE(messageOf(error), QStringLiteral("GitHub API error 500: Boom"));
+        QCOMPARE(rig.cached().size(), 3);
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("DeleteProjectItem")), 1);
+    }
+
+    void commentsSentOrQueued()
+    {
+        BoardRig rig;
+        const int number = rig.issue(0)->number;
+        const QJsonArray key = issueCommentsKey(QStringLiteral("octo/repo"), number);
+        const MutationResult sent = await(rig.mutations->addComment(
+            {rig.itemIds[0], QStringLiteral("octo/repo"), number, QStringLiteral("First")}));
+        QVERIFY(!sent.queued);
+        QCOMPARE(sent.comment.value(QLatin1String("body")).toString(), QStringLiteral("First"));
+        QCOMPARE(rig.cache->dataAs<QJsonArray>(key)->size(), 1); // an absent list counts as empty
+        QVERIFY(rig.mutations->commentState()->isSuccess());
+
+        rig.goOffline();
+        const MutationResult queued = await(rig.mutations->addComment(
+            {rig.itemIds[0], QStringLiteral("octo/repo"), number, QStringLiteral("Second")}));
+        QVERIFY(queued.queued);
+        QCOMPARE(rig.cache->dataAs<QJsonArray>(key)->size(), 1);
+        QCOMPARE(rig.shownCard(rig.itemIds[0]).commentCount, rig.cachedCard(rig.itemIds[0]).commentCount + 1);
+
+        // Editing and deleting go straight to GitHub once it is back.
+        rig.monitor->recordContact();
+        QTRY_VERIFY(rig.queue->getOps().isEmpty());
+        const qint64 id = qint64(sent.comment.value(QLatin1String("id")).toDouble());
+        const MutationResult edited = await(rig.mutations->editComment(
+            {QStringLiteral("octo/repo"), number, id, QStringLiteral("First, edited")}));
+        QCOMPARE(edited.comment.value(QLatin1String("body")).toString(), QStringLiteral("First, edited"));
+        QCOMPARE(
+            rig.cache->dataAs<QJsonArray>(key)->first().toObject().value(QLatin1String("body")).toString(),
+            QStringLiteral("First, edited"));
+        await(rig.mutations->deleteComment({QStringLiteral("octo/repo"), number, id}));
+        QCOMPARE(countIf(rig.issue(0)->comments, QStringLiteral("First, edited")), 0);
+        for (const QJsonValue &c : *rig.cache->dataAs<QJsonArray>(key))
+            QVERIFY(qint64(c.toObject().value(QLatin1String("id")).toDouble()) != id);
+
+        const MutationResult preview =
+            await(rig.mutations->previewMarkdown({QStringLiteral("**hi**"), std::nullopt}));
+        QVERIFY(preview.html.contains(QStringLiteral("hi")));
+        QVERIFY(!rig.fake.requests(QStringLiteral("POST /markdown")).first().body.contains("context"));
+    }
+
+private:
+    static int countIf(const QList<fakegithub::Comment> &comments, const QString &body)
+    {
+        return int(std::count_if(comments.cbegin(), comments.cend(),
+                                 [&body](const auto &c) { return c.body == body; }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBoardMutations)
+#include "test_board_mutations.moc"
