@@ -82,8 +82,8 @@ QCoro::Task<BoardListAnswer> fetchBoardList(GitHubTransport *transport, QString 
     std::optional<QString> after;
     for (;;) {
         const QJsonObject variables{{QStringLiteral("after"), cursorValue(after)}};
-        const QJsonObject data =
-            co_await transport->graphqlRequest(gql::listViewerBoards(), variables, token);
+        const QString document = gql::listViewerBoards();
+        const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
         answer.viewerLogin = at(data, {"viewer", "login"}).toString();
         const Page page = readPage(at(data, {"viewer", "projectsV2"}));
         for (const QJsonValue &node : page.nodes)
@@ -99,7 +99,8 @@ QCoro::Task<ProjectFieldsAnswer> fetchProjectColumns(GitHubTransport *transport,
                                                      QString token)
 {
     const QJsonObject variables{{QStringLiteral("projectId"), projectId}};
-    const QJsonObject data = co_await transport->graphqlRequest(gql::getProjectFields(), variables, token);
+    const QString document = gql::getProjectFields();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     ProjectFieldsAnswer answer;
     answer.fields = at(data, {"node", "fields", "nodes"}).toArray();
     answer.statusField = chooseStatusField(answer.fields);
@@ -113,7 +114,8 @@ QCoro::Task<QJsonArray> fetchAllProjectItems(GitHubTransport *transport, QString
     for (;;) {
         const QJsonObject variables{{QStringLiteral("projectId"), projectId},
                                     {QStringLiteral("after"), cursorValue(after)}};
-        const QJsonObject data = co_await transport->graphqlRequest(gql::getProjectItems(), variables, token);
+        const QString document = gql::getProjectItems();
+        const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
         const Page page = readPage(at(data, {"node", "items"}));
         for (const QJsonValue &node : page.nodes)
             items.append(node);
@@ -133,7 +135,8 @@ QCoro::Task<QJsonArray> fetchRepoLabels(GitHubTransport *transport, QString owne
         const QJsonObject variables{{QStringLiteral("owner"), owner},
                                     {QStringLiteral("repo"), repo},
                                     {QStringLiteral("after"), cursorValue(after)}};
-        const QJsonObject data = co_await transport->graphqlRequest(gql::listRepoLabels(), variables, token);
+        const QString document = gql::listRepoLabels();
+        const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
         const Page page = readPage(at(data, {"repository", "labels"}));
         for (const QJsonValue &node : page.nodes)
             labels.append(node);
@@ -151,7 +154,8 @@ QCoro::Task<QJsonObject> updateItemStatus(GitHubTransport *transport, QString pr
                                 {QStringLiteral("itemId"), itemId},
                                 {QStringLiteral("fieldId"), fieldId},
                                 {QStringLiteral("optionId"), optionId}};
-    const QJsonObject data = co_await transport->graphqlRequest(gql::updateItemStatus(), variables, token);
+    const QString document = gql::updateItemStatus();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     co_return data;
 }
 
@@ -159,7 +163,8 @@ QCoro::Task<QJsonObject> updateIssue(GitHubTransport *transport, QString issueId
                                      QString token)
 {
     const QJsonObject variables = updateIssueVariables(issueId, edit);
-    const QJsonObject data = co_await transport->graphqlRequest(gql::updateIssue(), variables, token);
+    const QString document = gql::updateIssue();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     co_return data;
 }
 
@@ -167,7 +172,8 @@ QCoro::Task<QJsonObject> updateDraftIssue(GitHubTransport *transport, QString dr
                                           DraftIssueEdit edit, QString token)
 {
     const QJsonObject variables = updateDraftIssueVariables(draftIssueId, edit);
-    const QJsonObject data = co_await transport->graphqlRequest(gql::updateDraftIssue(), variables, token);
+    const QString document = gql::updateDraftIssue();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     co_return data;
 }
 
@@ -177,7 +183,8 @@ QCoro::Task<QJsonObject> addDraftIssue(GitHubTransport *transport, QString proje
     const QJsonObject variables{{QStringLiteral("projectId"), projectId},
                                 {QStringLiteral("title"), title},
                                 {QStringLiteral("body"), body}};
-    const QJsonObject data = co_await transport->graphqlRequest(gql::addDraftIssue(), variables, token);
+    const QString document = gql::addDraftIssue();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     co_return data;
 }
 
@@ -185,14 +192,16 @@ QCoro::Task<QJsonObject> deleteProjectItem(GitHubTransport *transport, QString p
                                            QString token)
 {
     const QJsonObject variables{{QStringLiteral("projectId"), projectId}, {QStringLiteral("itemId"), itemId}};
-    const QJsonObject data = co_await transport->graphqlRequest(gql::deleteProjectItem(), variables, token);
+    const QString document = gql::deleteProjectItem();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     co_return data;
 }
 
 QCoro::Task<QJsonObject> deleteIssue(GitHubTransport *transport, QString issueId, QString token)
 {
     const QJsonObject variables{{QStringLiteral("issueId"), issueId}};
-    const QJsonObject data = co_await transport->graphqlRequest(gql::deleteIssue(), variables, token);
+    const QString document = gql::deleteIssue();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     co_return data;
 }
 
@@ -201,7 +210,8 @@ QCoro::Task<QJsonObject> addLabels(GitHubTransport *transport, QString labelable
 {
     const QJsonObject variables{{QStringLiteral("labelableId"), labelableId},
                                 {QStringLiteral("labelIds"), QJsonArray::fromStringList(labelIds)}};
-    const QJsonObject data = co_await transport->graphqlRequest(gql::addLabels(), variables, token);
+    const QString document = gql::addLabels();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     co_return data;
 }
 
@@ -210,7 +220,8 @@ QCoro::Task<QJsonObject> removeLabels(GitHubTransport *transport, QString labela
 {
     const QJsonObject variables{{QStringLiteral("labelableId"), labelableId},
                                 {QStringLiteral("labelIds"), QJsonArray::fromStringList(labelIds)}};
-    const QJsonObject data = co_await transport->graphqlRequest(gql::removeLabels(), variables, token);
+    const QString document = gql::removeLabels();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     co_return data;
 }
 
@@ -219,7 +230,8 @@ QCoro::Task<QJsonObject> convertDraftIssue(GitHubTransport *transport, QString i
 {
     const QJsonObject variables{{QStringLiteral("itemId"), itemId},
                                 {QStringLiteral("repositoryId"), repositoryId}};
-    const QJsonObject data = co_await transport->graphqlRequest(gql::convertDraftIssue(), variables, token);
+    const QString document = gql::convertDraftIssue();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     co_return data;
 }
 

@@ -17,21 +17,27 @@ QCoro::Task<QJsonArray> fetchUserRepos(GitHubTransport *transport, QString token
 {
     const QueryParams params{{QStringLiteral("sort"), QStringLiteral("updated")},
                              {QStringLiteral("type"), QStringLiteral("all")}};
-    const QJsonArray repos =
-        co_await transport->restGetAllPages(QStringLiteral("/user/repos"), token, params);
+    const QString path = QStringLiteral("/user/repos");
+    const QString accept;
+    const QJsonArray repos = co_await transport->restGetAllPages(path, token, params, accept);
     co_return repos;
 }
 
 QCoro::Task<QJsonObject> fetchRepo(GitHubTransport *transport, QString fullName, QString token)
 {
-    const QJsonValue repo = co_await transport->restGet(repoPath(fullName), token);
+    const QString path = repoPath(fullName);
+    const QueryParams none;
+    const QString accept;
+    const QJsonValue repo = co_await transport->restGet(path, token, none, accept);
     co_return repo.toObject();
 }
 
 QCoro::Task<QJsonArray> fetchLabels(GitHubTransport *transport, QString fullName, QString token)
 {
-    const QJsonArray labels =
-        co_await transport->restGetAllPages(repoPath(fullName) + QStringLiteral("/labels"), token);
+    const QString path = repoPath(fullName) + QStringLiteral("/labels");
+    const QueryParams none;
+    const QString accept;
+    const QJsonArray labels = co_await transport->restGetAllPages(path, token, none, accept);
     co_return labels;
 }
 
@@ -39,8 +45,9 @@ QCoro::Task<QJsonArray> fetchIssueComments(GitHubTransport *transport, QString f
                                            QString token)
 {
     const QString path = repoPath(fullName) + QStringLiteral("/issues/%1/comments").arg(number);
-    const QJsonArray comments =
-        co_await transport->restGetAllPages(path, token, {}, QLatin1String(kFullJsonMediaType));
+    const QueryParams params;
+    const QString accept = QLatin1String(kFullJsonMediaType);
+    const QJsonArray comments = co_await transport->restGetAllPages(path, token, params, accept);
     co_return comments;
 }
 
@@ -49,8 +56,8 @@ QCoro::Task<QJsonObject> addIssueComment(GitHubTransport *transport, QString ful
 {
     const QString path = repoPath(fullName) + QStringLiteral("/issues/%1/comments").arg(number);
     const QJsonObject payload{{QStringLiteral("body"), body}};
-    const QJsonValue comment =
-        co_await transport->restPost(path, token, payload, QLatin1String(kFullJsonMediaType));
+    const QString accept = QLatin1String(kFullJsonMediaType);
+    const QJsonValue comment = co_await transport->restPost(path, token, payload, accept);
     co_return comment.toObject();
 }
 
@@ -59,8 +66,8 @@ QCoro::Task<QJsonObject> editIssueComment(GitHubTransport *transport, QString fu
 {
     const QString path = repoPath(fullName) + QStringLiteral("/issues/comments/%1").arg(commentId);
     const QJsonObject payload{{QStringLiteral("body"), body}};
-    const QJsonValue comment =
-        co_await transport->restPatch(path, token, payload, QLatin1String(kFullJsonMediaType));
+    const QString accept = QLatin1String(kFullJsonMediaType);
+    const QJsonValue comment = co_await transport->restPatch(path, token, payload, accept);
     co_return comment.toObject();
 }
 
@@ -77,8 +84,9 @@ QCoro::Task<QString> renderMarkdown(GitHubTransport *transport, QString text, st
     QJsonObject payload{{QStringLiteral("text"), text}, {QStringLiteral("mode"), QStringLiteral("gfm")}};
     if (context)
         payload.insert(QLatin1String("context"), *context);
-    const QJsonValue html = co_await transport->restPost(QStringLiteral("/markdown"), token, payload,
-                                                         QStringLiteral("text/html"));
+    const QString path = QStringLiteral("/markdown");
+    const QString accept = QStringLiteral("text/html");
+    const QJsonValue html = co_await transport->restPost(path, token, payload, accept);
     co_return html.toString();
 }
 
