@@ -107,6 +107,14 @@ struct DemoDatabase {
     [[nodiscard]] DemoContent *contentByNumber(const QString &repoFullName, int number);
     [[nodiscard]] DemoItem *item(const QString &id);
     [[nodiscard]] DemoComment *comment(qint64 id);
+    [[nodiscard]] const DemoContent *content(const QString &id) const
+    {
+        return const_cast<DemoDatabase *>(this)->content(id);
+    }
+    [[nodiscard]] const DemoItem *item(const QString &id) const
+    {
+        return const_cast<DemoDatabase *>(this)->item(id);
+    }
     [[nodiscard]] int commentCount(const QString &contentId) const;
 };
 
