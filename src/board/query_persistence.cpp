@@ -1,0 +1,468 @@
+#include "board/query_persistence.h"
+
+#include "shell/app_paths.h"
+#include "shell/key_value_store.h"
+#include "state/local_storage.h"
+#include "state/store_keys.h"
+#include "state/token_fingerprint.h"
+#include "state/token_guard.h"
+
+#include <QCoroFuture>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace quorvel {
+
+namespace {
+
+const QString kStoreKey = QString::fromLatin1(store_keys::kQueryCacheKey);
+const QString kLegacyLocalKey = QString::fromLatin1(store_keys::kLegacyQueryCacheLocalKey);
+
+// The kinds that go to disk: all eight of the cache.
+bool isPersistedKind(const QString &kind)
+{
+    static const QStringList kinds{
+        QString::fromLatin1(query_kind::kBoards),       QString::fromLatin1(query_kind::kRepos),
+        QString::fromLatin1(query_kind::kRepo),         QString::fromLatin1(query_kind::kProjectColumns),
+        QString::fromLatin1(query_kind::kProjectItems), QString::fromLatin1(query_kind::kRepoLabels),
+        QString::fromLatin1(query_kind::kLabels),       QString::fromLatin1(query_kind::kIssueComments)};
+    return kinds.contains(kind);
+}
+
+QByteArray jsonText(const QJsonValue &value)
+{
+    // QJsonDocument writes arrays and objects only; wrap and unwrap anything else.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+} // namespace
+
+qint64 utf16Length(const QByteArray &utf8)
+{
+    qint64 units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            ++units; // a lead byte: one code point
+        if (byte >= 0xF0)
+            ++units; // four-byte sequences are surrogate pairs in UTF-16
+    }
+    return units;
+}
+
+QString queryCacheBuster(const QString &token)
+{
+    return QString::fromLatin1(kVersion) + QLatin1Char(':') + tokenFingerprint(token);
+}
+
+QList<int> pruneForDisk(const QList<DiskEntryInfo> &entries, const PersistLimits &limits)
+{
+    const int n = int(entries.size());
+    std::vector<bool> keep(size_t(n), true);
+    const auto newestFirst = [&](const QString &kind) {
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i) {
+            if (entries[i].kind == kind)
+                out.push_back(i);
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [&](int a, int b) { return entries[a].dataUpdatedAt > entries[b].dataUpdatedAt; });
+        return out;
+    };
+
+    const std::vector<int> boards = newestFirst(QString::fromLatin1(query_kind::kProjectItems));
+    QList<QJsonValue> droppedProjects;
+    for (size_t i = size_t(std::max(limits.maxBoards, 0)); i < boards.size(); ++i) {
+        keep[size_t(boards[i])] = false;
+        droppedProjects.append(entries[boards[i]].projectId);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (entries[i].kind == QLatin1String(query_kind::kProjectColumns) &&
+            droppedProjects.contains(entries[i].projectId))
+            keep[size_t(i)] = false;
+    }
+    const std::vector<int> threads = newestFirst(QString::fromLatin1(query_kind::kIssueComments));
+    for (size_t i = size_t(std::max(limits.maxCommentThreads, 0)); i < threads.size(); ++i)
+        keep[size_t(threads[i])] = false;
+
+    qint64 total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (keep[size_t(i)])
+            total += entries[i].chars;
+    }
+    if (total > limits.maxChars) {
+        // Comment threads and boards, oldest first; the newest board's cards always stay.
+        std::vector<int> candidates;
+        for (size_t i = 0; i < threads.size(); ++i) {
+            if (keep[size_t(threads[i])])
+                candidates.push_back(threads[i]);
+        }
+        for (size_t i = 1; i < boards.size(); ++i) {
+            if (keep[size_t(boards[i])])
+                candidates.push_back(boards[i]);
+        }
+        std::stable_sort(candidates.begin(), candidates.end(), [&](int a, int b) {
+            if (entries[a].dataUpdatedAt != entries[b].dataUpdatedAt)
+                return entries[a].dataUpdatedAt < entries[b].dataUpdatedAt;
+            return a < b;
+        });
+        for (int i : candidates) {
+            if (total <= limits.maxChars)
+                break;
+            keep[size_t(i)] = false;
+            total -= entries[i].chars;
+        }
+    }
+
+    QList<int> kept;
+    for (int i = 0; i < n; ++i) {
+        if (keep[size_t(i)])
+            kept.append(i);
+    }
+    return kept;
+}
+
+struct QueryCachePersistence::Snapshot {
+    QString buster;
+    qint64 timestamp = 0;
+    QString token;
+    QueryKinds kinds;
+    QList<QueryCache::EntrySnapshot> entries;
+};
+
+namespace {
+
+// One entry in its disk form, serialised once per write and reused by the retries.
+struct PreparedEntry {
+    QByteArray json;
+    DiskEntryInfo info;
+};
+
+QList<PreparedEntry> prepareEntries(const QList<QueryCache::EntrySnapshot> &entries, const QueryKinds &kinds,
+                                    qint64 dehydratedAt)
+{
+    QList<PreparedEntry> out;
+    out.reserve(entries.size());
+    for (const auto &entry : entries) {
+        const QueryState &st = entry.state;
+        // Written as settled: a restored entry is a successful, idle one.
+        QJsonObject state{{QStringLiteral("data"), kinds.of(entry.kind).toJson(st.data)},
+                          {QStringLiteral("dataUpdateCount"), st.dataUpdateCount},
+                          {QStringLiteral("dataUpdatedAt"), double(st.dataUpdatedAt)},
+                          {QStringLiteral("error"), QJsonValue::Null},
+                          {QStringLiteral("errorUpdateCount"), st.errorUpdateCount},
+                          {QStringLiteral("errorUpdatedAt"), double(st.errorUpdatedAt)},
+                          {QStringLiteral("fetchFailureCount"), 0},
+                          {QStringLiteral("fetchFailureReason"), QJsonValue::Null},
+                          {QStringLiteral("fetchMeta"), QJsonValue::Null},
+                          {QStringLiteral("isInvalidated"), st.isInvalidated},
+                          {QStringLiteral("status"), QStringLiteral("success")},
+                          {QStringLiteral("fetchStatus"), QStringLiteral("idle")}};
+        const QJsonObject object{{QStringLiteral("queryKey"), entry.key},
+                                 {QStringLiteral("queryHash"), entry.hash},
+                                 {QStringLiteral("dehydratedAt"), double(dehydratedAt)},
+                                 {QStringLiteral("state"), state}};
+        PreparedEntry prepared;
+        prepared.json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+        prepared.info.kind = entry.kind;
+        prepared.info.projectId = entry.key.size() > 1 ? entry.key.at(1) : QJsonValue();
+        prepared.info.dataUpdatedAt = st.dataUpdatedAt;
+        prepared.info.chars = utf16Length(prepared.json);
+        out.append(std::move(prepared));
+    }
+    return out;
+}
+
+struct BuiltText {
+    QString text;
+    int kept = 0;
+    bool carriesToken = false;
+};
+
+BuiltText buildText(const QList<PreparedEntry> &entries, const PersistLimits &limits, const QString &buster,
+                    qint64 timestamp, const QString &token)
+{
+    QList<DiskEntryInfo> infos;
+    infos.reserve(entries.size());
+    qint64 bytes = 0;
+    for (const auto &entry : entries) {
+        infos.append(entry.info);
+        bytes += entry.json.size() + 1;
+    }
+    const QList<int> kept = pruneForDisk(infos, limits);
+
+    QByteArray out;
+    out.reserve(bytes + 256);
+    out += "{\"buster\":" + jsonText(buster) + ",\"timestamp\":" + QByteArray::number(timestamp) +
+           ",\"clientState\":{\"mutations\":[],\"queries\":[";
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += entries[kept[i]].json;
+    }
+    out += "]}}";
+    BuiltText built;
+    built.text = QString::fromUtf8(out);
+    built.kept = int(kept.size());
+    built.carriesToken = carriesToken(built.text, token);
+    return built;
+}
+
+// The entry a failed write leaves out next: the oldest data, the first of equals.
+qsizetype oldestIndex(const QList<PreparedEntry> &entries)
+{
+    qsizetype oldest = 0;
+    for (qsizetype i = 1; i < entries.size(); ++i) {
+        if (entries[i].info.dataUpdatedAt < entries[oldest].info.dataUpdatedAt)
+            oldest = i;
+    }
+    return oldest;
+}
+
+struct RestoredEntry {
+    QueryKey key;
+    QVariant data;
+    qint64 dataUpdatedAt = 0;
+};
+
+struct RestoreResult {
+    enum Status { Ok, Discard, Unreadable } status = Unreadable;
+    QList<RestoredEntry> entries;
+};
+
+RestoreResult parsePersisted(const QString &text, const QString &buster, qint64 now, const QueryKinds &kinds)
+{
+    RestoreResult result;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return result;
+    const QJsonObject root = doc.object();
+    const QJsonValue timestamp = root.value(QLatin1String("timestamp"));
+    if (!timestamp.isDouble() || now - qint64(timestamp.toDouble()) > QueryCachePersistence::kMaxAgeMs ||
+        root.value(QLatin1String("buster")).toString() != buster) {
+        result.status = RestoreResult::Discard;
+        return result;
+    }
+    result.status = RestoreResult::Ok;
+    const QJsonArray queries = root.value(QLatin1String("clientState"))[QLatin1String("queries")].toArray();
+    result.entries.reserve(queries.size());
+    for (const QJsonValue &query : queries) {
+        const QJsonValue key = query[QLatin1String("queryKey")];
+        const QJsonValue state = query[QLatin1String("state")];
+        if (!key.isArray() || key.toArray().isEmpty() || !state.isObject())
+            continue;
+        const QString kind = key.toArray().first().toString();
+        const QueryKind &converter = kinds.of(kind);
+        const QJsonValue data = state[QLatin1String("data")];
+        if (!isPersistedKind(kind) || !converter.isPersistable() || data.isUndefined() || data.isNull())
+            continue;
+        result.entries.append(RestoredEntry{key.toArray(), converter.fromJson(data),
+                                            qint64(state[QLatin1String("dataUpdatedAt")].toDouble())});
+    }
+    return result;
+}
+
+QCoro::Task<bool> storeText(std::shared_ptr<KeyValueStore> store, QString text)
+{
+    QCoro::Task<> setting = store->set(kStoreKey, QJsonValue(text));
+    co_await setting;
+    QCoro::Task<bool> saving = store->save();
+    const bool saved = co_await saving;
+    co_return saved;
+}
+
+QCoro::Task<bool> deleteStored(std::shared_ptr<KeyValueStore> store)
+{
+    QCoro::Task<> removing = store->remove(kStoreKey);
+    co_await removing;
+    QCoro::Task<bool> saving = store->save();
+    const bool saved = co_await saving;
+    co_return saved;
+}
+
+} // namespace
+
+QueryCachePersistence::QueryCachePersistence(QueryCache *cache, std::shared_ptr<KeyValueStore> store,
+                                             LocalStorage *localStorage, QObject *parent)
+    : QObject(parent), m_cache(cache), m_store(std::move(store)), m_localStorage(localStorage)
+{
+    m_writeText = [store = m_store](QString text) { return storeText(store, std::move(text)); };
+}
+
+QueryCachePersistence::~QueryCachePersistence() = default;
+
+QCoro::Task<bool> QueryCachePersistence::removeStored()
+{
+    return deleteStored(m_store);
+}
+
+QCoro::Task<> QueryCachePersistence::restoreQueryCache(QString token)
+{
+    stopQueryCachePersistence();
+    const quint64 generation = m_generation;
+    removeLocal(m_localStorage, kLegacyLocalKey);
+    m_token = token;
+    m_writeAllowed = true;
+    m_buster = queryCacheBuster(token);
+
+    QPointer<QueryCachePersistence> self(this);
+    QueryCache *cache = m_cache;
+    if (!cache)
+        co_return;
+    bool unreadable = false;
+    if (const std::optional<QJsonValue> stored = m_store->value(kStoreKey)) {
+        RestoreResult result;
+        if (stored->isString()) {
+            QFuture<RestoreResult> parsing = QtConcurrent::run(parsePersisted, stored->toString(), m_buster,
+                                                               cache->clock().now(), cache->kinds());
+            RestoreResult parsed = co_await parsing;
+            result = std::move(parsed);
+            // A newer restore, a stop or a sign-out came first: this file is no longer ours to use.
+            if (!self || !m_cache || generation != m_generation)
+                co_return;
+        }
+        if (result.status == RestoreResult::Ok) {
+            for (const RestoredEntry &entry : std::as_const(result.entries))
+                m_cache->hydrate(entry.key, entry.data, entry.dataUpdatedAt);
+        } else {
+            unreadable = result.status == RestoreResult::Unreadable;
+            QCoro::Task<bool> removing = removeStored();
+            co_await removing;
+            if (!self || generation != m_generation)
+                co_return;
+        }
+    }
+    // Persistence starts even after an unreadable file, so this session's boards are kept.
+    subscribe();
+    if (unreadable)
+        throw std::runtime_error("the stored query cache could not be read");
+}
+
+void QueryCachePersistence::stopQueryCachePersistence()
+{
+    ++m_generation;
+    unsubscribe();
+}
+
+QCoro::Task<> QueryCachePersistence::clearQueryCache()
+{
+    stopQueryCachePersistence();
+    m_writeAllowed = false;
+    m_token.clear();
+    m_buster.clear();
+    QPointer<QueryCachePersistence> self(this);
+    for (int round = 0; round < 2; ++round) {
+        removeLocal(m_localStorage, kLegacyLocalKey);
+        QCoro::Task<bool> removing = removeStored();
+        co_await removing;
+        if (!self)
+            co_return;
+    }
+}
+
+void QueryCachePersistence::subscribe()
+{
+    QueryCache *cache = m_cache;
+    if (!cache || m_subscribed)
+        return;
+    m_subscribed = true;
+    m_connections.append(connect(cache, &QueryCache::entryEvent, this, &QueryCachePersistence::requestWrite));
+    m_connections.append(
+        connect(cache, &QueryCache::mutationEvent, this, &QueryCachePersistence::requestWrite));
+}
+
+void QueryCachePersistence::unsubscribe()
+{
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_subscribed = false;
+}
+
+void QueryCachePersistence::requestWrite()
+{
+    QueryCache *cache = m_cache;
+    if (!cache)
+        return;
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->buster = m_buster;
+    snapshot->timestamp = cache->clock().now();
+    snapshot->token = m_token;
+    snapshot->kinds = cache->kinds();
+    const auto entries = cache->snapshot();
+    snapshot->entries.reserve(entries.size());
+    for (const auto &entry : entries) {
+        if (!entry.state.hasData() || !isPersistedKind(entry.kind) ||
+            !snapshot->kinds.of(entry.kind).isPersistable())
+            continue;
+        // The token guard, applied to the key before the entry is kept.
+        if (carriesToken(entry.hash, m_token))
+            continue;
+        snapshot->entries.append(entry);
+    }
+    m_waiting = std::move(snapshot);
+    pump();
+}
+
+void QueryCachePersistence::pump()
+{
+    QueryCache *cache = m_cache;
+    if (!cache || m_writing || !m_waiting || (m_throttle && m_throttle->isActive()))
+        return;
+    const qint64 now = cache->clock().now();
+    if (m_hasWritten && now - m_lastWriteEnd < kThrottleMs) {
+        m_throttle = cache->clock().schedule(m_lastWriteEnd + kThrottleMs - now, [this] { pump(); });
+        return;
+    }
+    std::shared_ptr<const Snapshot> snapshot = std::move(m_waiting);
+    m_waiting.reset();
+    m_writing = true;
+    write(std::move(snapshot));
+}
+
+QCoro::Task<> QueryCachePersistence::write(std::shared_ptr<const Snapshot> snapshot)
+{
+    QPointer<QueryCachePersistence> self(this);
+    const PersistLimits limits = m_limits;
+    QFuture<QList<PreparedEntry>> preparing =
+        QtConcurrent::run(prepareEntries, snapshot->entries, snapshot->kinds, snapshot->timestamp);
+    QList<PreparedEntry> prepared = co_await preparing;
+    for (;;) {
+        QFuture<BuiltText> building = QtConcurrent::run(buildText, prepared, limits, snapshot->buster,
+                                                        snapshot->timestamp, snapshot->token);
+        const BuiltText built = co_await building;
+        if (!self)
+            co_return;
+        // After sign-out, or for a token that is no longer current, nothing is written.
+        if (!m_writeAllowed || snapshot->token != m_token || built.carriesToken) {
+            emit writeSkipped();
+            break;
+        }
+        QCoro::Task<bool> writing = m_writeText(built.text);
+        const bool ok = co_await writing;
+        if (!self)
+            co_return;
+        if (ok) {
+            emit written(built.kept);
+            break;
+        }
+        if (prepared.isEmpty()) {
+            emit writeSkipped();
+            break;
+        }
+        prepared.removeAt(oldestIndex(prepared));
+    }
+    m_writing = false;
+    m_hasWritten = true;
+    if (QueryCache *cache = m_cache)
+        m_lastWriteEnd = cache->clock().now();
+    pump();
+}
+
+} // namespace quorvel
