@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
@@ -48,7 +49,8 @@ Facilities registerFacilities(const AppFolders &folders)
 {
     Facilities facilities;
     facilities.store = std::make_unique<KeyValueStoreFacility>(folders.data);
-    // (the HTTP facility is created here, second)
+    facilities.network = std::make_unique<QNetworkAccessManager>();
+    facilities.http = std::make_unique<HttpFacility>(facilities.network.get());
     facilities.links = std::make_unique<ExternalLinkOpener>();
     facilities.linkHandler = std::make_unique<ExternalLinks>(*facilities.links);
     facilities.tips = std::make_unique<TipsFacility>();

@@ -3,10 +3,12 @@
 #include "shell/command_bridge.h"
 #include "shell/external_links.h"
 #include "shell/http_facility.h"
+
 #include "shell/key_value_store.h"
 #include "shell/tips_facility.h"
 #include "shell/token_commands.h"
 #include "shell/window_state.h"
+#include <QNetworkAccessManager>
 
 namespace quorvel {
 

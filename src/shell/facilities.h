@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
+
 namespace quorvel {
 
 class KeyValueStoreFacility;
@@ -16,6 +18,7 @@ class CommandBridge;
 // The native facilities, registered at start in this order and alive until the program ends.
 struct Facilities {
     std::unique_ptr<KeyValueStoreFacility> store;
+    std::unique_ptr<QNetworkAccessManager> network; // the one manager every request goes through
     std::unique_ptr<HttpFacility> http;
     std::unique_ptr<ExternalLinkOpener> links;
     std::unique_ptr<ExternalLinks> linkHandler; // what QML calls as ExternalLinks.open(url)
