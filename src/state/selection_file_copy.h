@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/store_file.h"
+#include "state/timer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,7 +12,6 @@ namespace quorvel {
 
 class LocalStorage;
 class SelectionState;
-class Timer;
 class WriteChain;
 
 // Keeps a copy of the stored selection in "ui-state.json", so that the selection survives the

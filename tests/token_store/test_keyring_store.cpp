@@ -19,9 +19,12 @@ private:
 
     QStringList accounts() const
     {
-        return {QString::fromLatin1(kTokenAccount), QString::fromLatin1(kSyncedMarkerAccount),
-                QString::fromLatin1(kSyncOffMarkerAccount), QString::fromLatin1(kSignedOutMarkerAccount),
-                QStringLiteral("other"), QStringLiteral("marker")};
+        return {QString::fromLatin1(kTokenAccount),
+                QString::fromLatin1(kSyncedMarkerAccount),
+                QString::fromLatin1(kSyncOffMarkerAccount),
+                QString::fromLatin1(kSignedOutMarkerAccount),
+                QStringLiteral("other"),
+                QStringLiteral("marker")};
     }
 
 private slots:
@@ -30,7 +33,8 @@ private slots:
         if (qEnvironmentVariable("QUORVEL_PRIVATE_KEYRING") != QLatin1String("1"))
             QSKIP("Runs only inside its private keyring session (ctest); never against a user's keyring.");
         const QString run = QString::number(QCoreApplication::applicationPid());
-        m_names = Names{QStringLiteral("com.mossdeck.app.test-") + run, QStringLiteral("com.mossdeck.test-") + run};
+        m_names =
+            Names{QStringLiteral("com.mossdeck.app.test-") + run, QStringLiteral("com.mossdeck.test-") + run};
     }
 
     void cleanup()
@@ -105,7 +109,8 @@ private slots:
 
         commands.deletePat(false);
         QCOMPARE(commands.getPat(), QJsonValue(QJsonValue::Null));
-        QCOMPARE(item(QLatin1String(kSignedOutMarkerAccount)).get(), std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(item(QLatin1String(kSignedOutMarkerAccount)).get(),
+                 std::optional<QString>(QStringLiteral("1")));
         commands.setPat(QStringLiteral("ghp_keyring_token_0004"));
         QCOMPARE(commands.getPat(), QJsonValue(QStringLiteral("ghp_keyring_token_0004")));
         commands.deletePat(true); // the shared item is out of reach, which is not an error

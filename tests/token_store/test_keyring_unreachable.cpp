@@ -25,7 +25,8 @@ private slots:
             QFAIL("reading should have failed");
         } catch (const StoreError &e) {
             QCOMPARE(e.kind(), StoreError::Kind::Unavailable);
-            QVERIFY2(e.message().startsWith(QLatin1String("Keychain unavailable: ")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QLatin1String("Keychain unavailable: ")),
+                     qPrintable(e.message()));
             QVERIFY(e.message().size() > int(qstrlen("Keychain unavailable: ")));
         }
         QVERIFY_THROWS_EXCEPTION(StoreError, store.set(QStringLiteral("x")));
@@ -45,16 +46,18 @@ private slots:
         } catch (const CommandError &e) {
             readText = e.text();
         }
-        QVERIFY2(readText.startsWith(QLatin1String("Could not read token from Keychain: Keychain unavailable: ")),
-                 qPrintable(readText));
+        QVERIFY2(
+            readText.startsWith(QLatin1String("Could not read token from Keychain: Keychain unavailable: ")),
+            qPrintable(readText));
         QString saveText;
         try {
             commands.setPat(token);
         } catch (const CommandError &e) {
             saveText = e.text();
         }
-        QVERIFY2(saveText.startsWith(QLatin1String("Could not save token to Keychain: Keychain unavailable: ")),
-                 qPrintable(saveText));
+        QVERIFY2(
+            saveText.startsWith(QLatin1String("Could not save token to Keychain: Keychain unavailable: ")),
+            qPrintable(saveText));
         QVERIFY(!saveText.contains(token));
         // Never rejects: the marker cannot be read, so sync counts as on.
         QCOMPARE(commands.getTokenSync(), QJsonValue(QJsonObject{{"supported", false}, {"enabled", true}}));
