@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls as C
+import QtQuick.Layouts
+import Quorvel.Common
+
+// The board's header: title and repository; search with its match count; the repo scope switch;
+// the save state; "Updated <age>"; the refresh button.
+Rectangle {
+    id: header
+    required property var model
+    function focusSearch() {
+        search.forceActiveFocus()
+        search.selectAll()
+    }
+    implicitHeight: row.implicitHeight + 24
+    color: Theme.background
+
+    // The age text moves on once a minute, not continuously.
+    property int minuteTick: 0
+    Timer { interval: 60000; repeat: true; running: true; onTriggered: header.minuteTick++ }
+
+    Divider { anchors.bottom: parent.bottom; width: parent.width }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 12
+
+        ColumnLayout {
+            spacing: 0
+            Layout.fillWidth: true
+            Heading { level: 3; text: header.model.boardTitle; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
+            BodyText { visible: text !== ""; text: header.model.homeRepo; muted: true; font.pixelSize: 12; elide: Text.ElideRight; Layout.fillWidth: true }
+        }
+        AppTextField {
+            id: search
+            objectName: "searchField"
+            iconName: "search"
+            placeholderText: "Search cards"
+            accessibleName: "Search cards by title, #number, label or repo"
+            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            text: header.model.searchText
+            onTextEdited: header.model.searchText = text
+            Layout.preferredWidth: 240
+            C.ToolTip.visible: hovered && text === ""
+            C.ToolTip.text: "Search by title, #number, label or repo (Ctrl+F)"
+            C.ToolTip.delay: 600
+            Keys.onEscapePressed: event => {
+                if (text !== "") { header.model.searchText = ""; text = "" }
+                else focus = false
+            }
+            AppButton {
+                objectName: "clearSearch"
+                visible: search.text !== ""
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                variant: "ghost"; size: "icon"; iconName: "x"
+                toolTipText: "Clear search (Esc)"
+                Accessible.name: "Clear search"
+                onClicked: { header.model.searchText = ""; search.forceActiveFocus() }
+            }
+        }
+        Text {
+            objectName: "matchCount"
+            text: header.model.matchCountText
+            visible: text !== ""
+            font.pixelSize: 12
+            color: Theme.mutedForeground
+        }
+        Row {
+            id: scope
+            visible: header.model.hasHomeRepo
+            spacing: 0
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: "Items shown (selected repo " + header.model.homeRepo.split("/").pop() + ")"
+            Repeater {
+                model: [false, true]
+                AppButton {
+                    required property bool modelData
+                    size: "small"
+                    variant: header.model.showAllRepos === modelData ? "secondary" : "ghost"
+                    text: (modelData ? "All repos " + header.model.allReposCount : "This repo " + header.model.thisRepoCount)
+                    toolTipText: modelData ? "Items from every repo on this board" : "Only items from " + header.model.homeRepo
+                    checkable: false
+                    onClicked: header.model.setShowAllRepos(modelData)
+                    Keys.onLeftPressed: header.model.setShowAllRepos(!header.model.showAllRepos)
+                    Keys.onRightPressed: header.model.setShowAllRepos(!header.model.showAllRepos)
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Home) header.model.setShowAllRepos(false)
+                        else if (event.key === Qt.Key_End) header.model.setShowAllRepos(true)
+                    }
+                }
+            }
+        }
+        Row {
+            visible: header.model.saving
+            spacing: 6
+            BusySpinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "Saving…"; font.pixelSize: 12; color: Theme.mutedForeground }
+        }
+        Text {
+            visible: header.model.moveFailed
+            text: "Update failed — card moved back"
+            font.pixelSize: 12
+            color: Theme.destructive
+        }
+        Text {
+            objectName: "updatedText"
+            visible: header.model.itemsUpdatedAt > 0
+            text: { header.minuteTick; return "Updated " + Format.ageText(new Date(header.model.itemsUpdatedAt)) }
+            font.pixelSize: 12
+            color: Theme.mutedForeground
+            C.ToolTip.visible: updHover.hovered
+            C.ToolTip.text: "Last loaded from GitHub at " + Format.clockTime(new Date(header.model.itemsUpdatedAt))
+            HoverHandler { id: updHover }
+        }
+        AppButton {
+            objectName: "refreshButton"
+            variant: "ghost"; size: "icon"; iconName: "refresh"
+            Accessible.name: "Refresh board"
+            toolTipText: !header.model.online ? "Offline — check the connection again"
+                       : header.model.fetching && !header.model.refreshing ? "Checking GitHub for changes…" : "Refresh board"
+            enabled: !header.model.refreshing
+            busy: header.model.refreshing
+            opacity: header.model.fetching && !header.model.refreshing ? 0.5 : 1
+            onClicked: header.model.refresh()
+        }
+    }
+}

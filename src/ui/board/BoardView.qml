@@ -1,0 +1,244 @@
+import QtQuick
+import QtQuick.Controls as C
+import QtQuick.Layouts
+import Quorvel.Common
+
+// The open board: one of the waiting screens, or the header, the strips and the lanes. All state
+// comes from the board view-model (`app.board`); this file lays it out and turns pointer moves
+// into drag reports.
+Rectangle {
+    id: view
+    objectName: "boardView"
+    required property var app
+    readonly property var model: app.board
+    // The detail panel of another screen is placed here, beside the lanes.
+    property alias panelSlot: panelSlot
+
+    color: Theme.background
+
+    BoardScreens {
+        anchors.fill: parent
+        model: view.model
+        visible: view.model.screen !== "board"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: view.model.screen === "board"
+
+        BoardHeader {
+            id: header
+            model: view.model
+            Layout.fillWidth: true
+        }
+        BoardStrips {
+            model: view.model
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            spacing: 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Flickable {
+                id: lanesRow
+                objectName: "lanesRow"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                contentWidth: lanesLayout.implicitWidth + 32
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: !view.model.dragging
+                C.ScrollBar.horizontal: ThinScrollBar {}
+
+                // Expanded lanes share what the strips leave, 208 to 320 px each.
+                readonly property int expandedCount: {
+                    let n = 0
+                    for (let i = 0; i < lanesRepeater.count; ++i) {
+                        const it = lanesRepeater.itemAt(i)
+                        if (it && !it.collapsed) ++n
+                    }
+                    return n
+                }
+                readonly property real stripSpace: (lanesRepeater.count - expandedCount) * 40
+                readonly property real laneWidth: expandedCount === 0 ? 208 : Math.max(208, Math.min(320,
+                    Math.floor((width - 32 - stripSpace - 12 * Math.max(0, lanesRepeater.count - 1)) / expandedCount)))
+
+                Row {
+                    id: lanesLayout
+                    x: 16
+                    y: 12
+                    height: lanesRow.height - 24
+                    spacing: 12
+                    Repeater {
+                        id: lanesRepeater
+                        model: view.model.lanes
+                        delegate: Loader {
+                            id: laneLoader
+                            required property int index
+                            required property var model
+                            readonly property bool collapsed: model.collapsed
+                            readonly property string laneId: model.laneId
+                            readonly property bool noStatus: model.noStatus
+                            height: lanesLayout.height
+                            sourceComponent: collapsed ? stripComponent : laneComponent
+                            Component {
+                                id: laneComponent
+                                LaneColumn {
+                                    width: lanesRow.laneWidth
+                                    lane: laneLoader.model
+                                    board: view.model
+                                    showRepoChip: view.model.showRepoChip
+                                }
+                            }
+                            Component {
+                                id: stripComponent
+                                CollapsedLane {
+                                    lane: laneLoader.model
+                                    board: view.model
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Item {
+                id: panelSlot
+                objectName: "cardPanelSlot"
+                visible: children.length > 0 && view.model.openCardId !== ""
+                Layout.preferredWidth: visible ? 420 : 0
+                Layout.fillHeight: true
+            }
+        }
+    }
+
+    // Drags: a press on a card becomes a drag once the pointer is more than 8 px away; a release
+    // without a drag is a click. Presses elsewhere go to what lies underneath.
+    MouseArea {
+        id: dragArea
+        objectName: "dragArea"
+        anchors.fill: parent
+        enabled: view.model.screen === "board"
+        preventStealing: true
+        cursorShape: view.model.dragging ? Qt.ClosedHandCursor : Qt.ArrowCursor
+        property var pressedCard: null
+        property point pressPoint
+        property point grabOffset
+
+        function cardAt(x, y) {
+            for (let i = 0; i < lanesRepeater.count; ++i) {
+                const lane = lanesRepeater.itemAt(i)
+                if (!lane || !lane.item || lane.collapsed) continue
+                const list = lane.item.list
+                const p = dragArea.mapToItem(list, x, y)
+                if (p.x < 0 || p.y < 0 || p.x > list.width || p.y > list.height) continue
+                const card = list.itemAt(p.x + list.contentX, p.y + list.contentY)
+                if (card && card.isCard) {
+                    const q = dragArea.mapToItem(card, x, y)
+                    return card.inNoDragZone(q.x, q.y) ? null : card
+                }
+            }
+            return null
+        }
+        function targets() {
+            const out = []
+            for (let i = 0; i < lanesRepeater.count; ++i) {
+                const lane = lanesRepeater.itemAt(i)
+                if (!lane || !lane.item) continue
+                const r = lane.mapToItem(dragArea, 0, 0, lane.width, lane.height)
+                if (!lane.noStatus)
+                    out.push({ kind: "lane", id: lane.laneId, x: r.x, y: r.y, width: r.width, height: r.height })
+                if (lane.collapsed) continue
+                const list = lane.item.list
+                for (const c of list.contentItem.children) {
+                    if (!c.isCard || c.itemId === view.model.draggedId) continue
+                    const cr = c.mapToItem(dragArea, 0, 0, c.width, c.height)
+                    out.push({ kind: "card", id: c.itemId, x: cr.x, y: cr.y, width: cr.width, height: cr.height })
+                }
+            }
+            return out
+        }
+
+        onPressed: mouse => {
+            pressedCard = mouse.button === Qt.LeftButton ? cardAt(mouse.x, mouse.y) : null
+            if (!pressedCard) { mouse.accepted = false; return }
+            pressPoint = Qt.point(mouse.x, mouse.y)
+            const origin = pressedCard.mapToItem(dragArea, 0, 0)
+            grabOffset = Qt.point(mouse.x - origin.x, mouse.y - origin.y)
+        }
+        onPositionChanged: mouse => {
+            if (!pressedCard) return
+            if (!view.model.dragging) {
+                const dx = mouse.x - pressPoint.x, dy = mouse.y - pressPoint.y
+                if (Math.sqrt(dx * dx + dy * dy) <= 8) return
+                overlay.card = pressedCard.cardData()
+                overlay.width = pressedCard.width
+                view.model.startDrag(pressedCard.itemId)
+            }
+            overlay.x = mouse.x - grabOffset.x
+            overlay.y = mouse.y - grabOffset.y
+            view.model.dragMove(targets(), Qt.rect(overlay.x, overlay.y, overlay.width, overlay.height), mouse.x)
+            autoScroll.pointer = Qt.point(mouse.x, mouse.y)
+        }
+        onReleased: mouse => {
+            const card = pressedCard
+            pressedCard = null
+            if (view.model.dragging) {
+                view.model.drop()
+            } else if (card && !view.model.clickGuard) {
+                view.model.openCard(card.itemId)
+            }
+        }
+        onCanceled: {
+            pressedCard = null
+            view.model.cancelDrag()
+        }
+    }
+
+    // Near the edges while dragging, the lanes row and the lane under the pointer scroll.
+    Timer {
+        id: autoScroll
+        property point pointer
+        interval: 16
+        repeat: true
+        running: view.model.dragging
+        onTriggered: {
+            const p = dragArea.mapToItem(lanesRow, pointer.x, pointer.y)
+            const edge = 48
+            if (p.x < edge) lanesRow.contentX = Math.max(0, lanesRow.contentX - 12)
+            else if (p.x > lanesRow.width - edge)
+                lanesRow.contentX = Math.min(Math.max(0, lanesRow.contentWidth - lanesRow.width), lanesRow.contentX + 12)
+        }
+    }
+
+    CardDelegate {
+        id: overlay
+        objectName: "dragOverlay"
+        property var card: ({})
+        visible: view.model.dragging
+        overlay: true
+        itemId: card.itemId || ""
+        title: card.title || ""
+        type: card.type || ""
+        issueNumber: card.issueNumber
+        repoName: card.repoName || ""
+        labels: card.labels || []
+        assignees: card.assignees || []
+        commentCount: card.commentCount || 0
+        syncState: card.syncState || ""
+        showRepoChip: view.model.showRepoChip
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: view.model.dragging
+        onActivated: view.model.cancelDrag()
+    }
+    Shortcut {
+        sequences: [StandardKey.Find]
+        onActivated: header.focusSearch()
+    }
+}

@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls as C
+import QtQuick.Layouts
+import Quorvel.Common
+
+// One card in a lane (or the drag overlay): type icon and title, the number line, labels,
+// assignees, the sync chip and the comment count. Opening and dragging are the board view's.
+Rectangle {
+    id: card
+    readonly property bool isCard: !overlay
+    property string itemId
+    property string title
+    property string type
+    property var issueNumber
+    property string url
+    property string repoName
+    property string repoFullName
+    property var labels: []
+    property var assignees: []
+    property int commentCount: 0
+    property string syncState: ""
+    property bool showRepoChip: false
+    property bool overlay: false
+    property bool dragSource: false
+    signal openRequested()
+    signal openExternal(string url)
+
+    readonly property bool hasNumber: issueNumber !== undefined && issueNumber !== null
+    readonly property bool isDraft: type === "DRAFT_ISSUE"
+    readonly property bool hovered: hover.hovered
+
+    function cardData() {
+        return { itemId, title, type, issueNumber, repoName, labels, assignees, commentCount, syncState }
+    }
+    // The "Open on GitHub" icon never starts a drag.
+    function inNoDragZone(x, y) {
+        if (!linkIcon.visible) return false
+        const p = linkIcon.mapFromItem(card, x, y)
+        return p.x >= 0 && p.y >= 0 && p.x <= linkIcon.width && p.y <= linkIcon.height
+    }
+
+    implicitHeight: content.implicitHeight + 24
+    height: implicitHeight
+    radius: 8
+    color: Theme.card
+    border.width: dragSource ? 2 : 1
+    border.color: dragSource ? Theme.primary : activeFocus ? Theme.focusRing : Theme.border
+    opacity: dragSource ? 0.4 : 1
+    rotation: overlay ? 1 : 0
+    scale: overlay ? 1.05 : 1
+    activeFocusOnTab: !overlay
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Keys.onReturnPressed: if (!overlay) openRequested()
+    Keys.onSpacePressed: if (!overlay) openRequested()
+
+    // Shadow: stronger on hover, large as the overlay, none as the faded source.
+    Rectangle {
+        z: -1
+        anchors.fill: parent
+        anchors.topMargin: card.overlay ? 6 : card.hovered ? 2 : 1
+        anchors.bottomMargin: card.overlay ? -8 : card.hovered ? -3 : -1
+        radius: card.radius
+        color: Qt.rgba(0, 0, 0, card.overlay ? 0.18 : card.hovered ? 0.10 : 0.05)
+        visible: !card.dragSource
+    }
+    HoverHandler { id: hover; cursorShape: Qt.OpenHandCursor }
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 6
+
+        RowLayout {
+            spacing: 6
+            Layout.fillWidth: true
+            Icon {
+                visible: card.type === "PULL_REQUEST" || card.isDraft
+                name: card.isDraft ? "file-text" : "pull-request"
+                color: card.isDraft ? Theme.mutedForeground : Theme.pullRequest
+                Layout.preferredWidth: 14
+                Layout.preferredHeight: 14
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 2
+            }
+            Text {
+                text: card.title
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                color: Theme.foreground
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                Layout.fillWidth: true
+                C.ToolTip.visible: titleHover.hovered && truncated
+                C.ToolTip.text: card.title
+                C.ToolTip.delay: 500
+                HoverHandler { id: titleHover }
+            }
+            Icon {
+                visible: !card.overlay && (card.hovered || card.activeFocus)
+                name: "maximize"
+                color: Theme.mutedForeground
+                Layout.preferredWidth: 14
+                Layout.preferredHeight: 14
+                Layout.alignment: Qt.AlignTop
+            }
+        }
+        RowLayout {
+            visible: card.hasNumber || card.isDraft || (card.showRepoChip && card.repoName !== "")
+            spacing: 6
+            Text {
+                visible: card.isDraft
+                text: "Draft"
+                font.pixelSize: 11
+                color: Theme.mutedForeground
+                padding: 2
+                leftPadding: 6; rightPadding: 6
+                Rectangle { z: -1; anchors.fill: parent; radius: 4; color: Theme.muted }
+            }
+            Text {
+                visible: card.showRepoChip && card.repoName !== ""
+                text: card.repoName
+                font.pixelSize: 11
+                color: Theme.mutedForeground
+                elide: Text.ElideRight
+                Layout.maximumWidth: 120
+                C.ToolTip.visible: repoHover.hovered
+                C.ToolTip.text: card.repoFullName
+                HoverHandler { id: repoHover }
+            }
+            Text {
+                visible: card.hasNumber
+                text: "#" + card.issueNumber
+                font.pixelSize: 12
+                color: Theme.mutedForeground
+            }
+            Icon {
+                id: linkIcon
+                visible: card.hasNumber && card.url !== "" && !card.overlay
+                name: "external-link"
+                color: Theme.mutedForeground
+                Layout.preferredWidth: 12
+                Layout.preferredHeight: 12
+                Accessible.name: "Open on GitHub"
+                C.ToolTip.visible: linkHover.hovered
+                C.ToolTip.text: "Open on GitHub"
+                HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: card.openExternal(card.url) }
+            }
+        }
+        Flow {
+            visible: card.labels.length > 0
+            spacing: 4
+            Layout.fillWidth: true
+            Repeater {
+                model: card.labels.slice(0, 4)
+                LabelChip {
+                    required property var modelData
+                    name: modelData.name
+                    colorHex: modelData.color
+                    maxWidth: Math.min(160, content.width * 0.6)
+                }
+            }
+            Text {
+                visible: card.labels.length > 4
+                text: "+" + (card.labels.length - 4)
+                font.pixelSize: 11
+                color: Theme.mutedForeground
+            }
+        }
+        RowLayout {
+            visible: card.assignees.length > 0 || card.commentCount > 0 || card.syncState !== ""
+            spacing: 6
+            Row {
+                spacing: -6
+                Repeater {
+                    model: card.assignees.slice(0, 3)
+                    Rectangle {
+                        required property var modelData
+                        width: 22; height: 22; radius: 11
+                        color: Theme.card
+                        Avatar { anchors.centerIn: parent; size: 20; source: modelData.avatarUrl; name: modelData.login }
+                    }
+                }
+            }
+            // The sync chip of the pending changes review goes here.
+            Item { id: syncSlot; objectName: "syncChipSlot"; property string state_: card.syncState; Layout.fillWidth: true; implicitHeight: 1 }
+            Row {
+                visible: card.commentCount > 0
+                spacing: 3
+                Icon { name: "message"; color: Theme.mutedForeground; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: card.commentCount; font.pixelSize: 11; color: Theme.mutedForeground }
+            }
+        }
+    }
+}

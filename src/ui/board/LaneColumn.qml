@@ -1,0 +1,174 @@
+import QtQuick
+import QtQuick.Controls as C
+import QtQuick.Layouts
+import Quorvel.Common
+
+// An expanded lane: header with dot, name, count badge, "Add card" and collapse; the No status
+// hint; the card list (one delegate per visible card); the empty box; the done-lane footer.
+Rectangle {
+    id: laneView
+    required property var lane
+    required property var board
+    property bool showRepoChip: false
+    property alias list: cardList
+    property bool addOpen: false
+    readonly property bool over: board.dragging && board.overLaneId === lane.laneId && !lane.noStatus
+    readonly property bool allShown: lane.shownCount === lane.total
+    readonly property string countTip: allShown ? (lane.total === 1 ? "1 item" : lane.total + " items")
+                                                : "Showing " + lane.shownCount + " of " + lane.total + " items"
+
+    radius: 10
+    color: over ? Qt.tint(Theme.muted, Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.10)) : Theme.muted
+    border.width: lane.noStatus ? 0 : 1
+    border.color: over ? Theme.primary : "transparent"
+    Accessible.role: Accessible.Grouping
+    Accessible.name: lane.name + " column"
+
+    // Dashed border of the No status lane.
+    Canvas {
+        anchors.fill: parent
+        visible: laneView.lane.noStatus
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.clearRect(0, 0, width, height)
+            ctx.setLineDash([4, 4])
+            ctx.strokeStyle = Theme.border
+            ctx.lineWidth = 1
+            ctx.strokeRect(0.5, 0.5, width - 1, height - 1)
+        }
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 8
+
+        RowLayout {
+            spacing: 6
+            Layout.fillWidth: true
+            ColorDot { colorName: laneView.lane.colorName }
+            Text {
+                text: laneView.lane.name
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.foreground
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                C.ToolTip.visible: nameHover.hovered
+                C.ToolTip.text: laneView.lane.name
+                HoverHandler { id: nameHover }
+            }
+            Text {
+                objectName: "countBadge"
+                text: laneView.allShown ? laneView.lane.total : laneView.lane.shownCount + "/" + laneView.lane.total
+                font.pixelSize: 11
+                color: Theme.mutedForeground
+                leftPadding: 6; rightPadding: 6; topPadding: 1; bottomPadding: 1
+                Rectangle { z: -1; anchors.fill: parent; radius: height / 2; color: Theme.background }
+                C.ToolTip.visible: badgeHover.hovered
+                C.ToolTip.text: laneView.countTip
+                HoverHandler { id: badgeHover }
+            }
+            AppButton {
+                visible: !laneView.lane.noStatus
+                variant: "ghost"; size: "icon"; iconName: "plus"
+                toolTipText: "Add card"
+                Accessible.name: "Add card to " + laneView.lane.name
+                onClicked: laneView.addOpen = true
+            }
+            AppButton {
+                variant: "ghost"; size: "icon"; iconName: "chevron-left"
+                toolTipText: "Collapse column"
+                Accessible.name: "Collapse " + laneView.lane.name + " column"
+                onClicked: laneView.board.setLaneCollapsed(laneView.lane.laneId, true)
+            }
+        }
+        Text {
+            visible: laneView.lane.noStatus
+            text: "No Status set on GitHub. Drag a card to a column to set it."
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.mutedForeground
+            Layout.fillWidth: true
+        }
+
+        ListView {
+            id: cardList
+            objectName: "cardList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 8
+            model: laneView.lane.cards
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            C.ScrollBar.vertical: ThinScrollBar {}
+            delegate: CardDelegate {
+                required property var model
+                width: cardList.width - 4
+                x: 2
+                itemId: model.itemId
+                title: model.title
+                type: model.type
+                issueNumber: model.issueNumber
+                url: model.url
+                repoName: model.repoName
+                repoFullName: model.repoFullName
+                labels: model.labels
+                assignees: model.assignees
+                commentCount: model.commentCount
+                syncState: model.syncState
+                showRepoChip: laneView.showRepoChip
+                dragSource: laneView.board.dragging && laneView.board.draggedId === model.itemId
+                onOpenRequested: laneView.board.openCard(itemId)
+                onOpenExternal: url => Qt.openUrlExternally(url)
+            }
+            footer: Column {
+                width: cardList.width
+                topPadding: cardList.count > 0 ? 8 : 0
+                spacing: 8
+                AddCardForm {
+                    visible: laneView.addOpen
+                    onClosed: laneView.addOpen = false
+                    width: parent.width
+                    board: laneView.board
+                    lane: laneView.lane
+                }
+                AppButton {
+                    objectName: "olderToggle"
+                    visible: laneView.lane.done && !laneView.lane.searching && laneView.lane.olderCount > 0
+                    variant: "ghost"; size: "small"
+                    width: parent.width
+                    text: laneView.lane.showingOlder ? "Show recent only" : "Show " + laneView.lane.olderCount + " older"
+                    onClicked: laneView.board.toggleOlder(laneView.lane.laneId)
+                }
+            }
+
+            // Placeholders while the cards load; the dashed empty box otherwise.
+            Column {
+                visible: laneView.board.itemsLoading
+                width: parent.width
+                spacing: 8
+                Repeater { model: 3; Skeleton { width: cardList.width; height: 72 } }
+            }
+            Column {
+                objectName: "emptyBox"
+                visible: !laneView.board.itemsLoading && cardList.count === 0
+                width: parent.width
+                spacing: 6
+                topPadding: 16
+                Text {
+                    objectName: "emptyText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: laneView.lane.searching ? "No matches"
+                        : (laneView.lane.olderCount > 0 && !laneView.lane.showingOlder) ? "Nothing in the last 14 days"
+                        : laneView.over ? "Drop here" : "Nothing here yet"
+                    font.pixelSize: 12
+                    color: Theme.mutedForeground
+                }
+            }
+        }
+    }
+}

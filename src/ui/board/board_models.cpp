@@ -1,0 +1,183 @@
+#include "ui/board/board_models.h"
+
+#include <QVariantMap>
+
+namespace quorvel {
+
+CardListModel::CardListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int CardListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_cards.size());
+}
+
+QVariant CardListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Card &card = m_cards.at(index.row());
+    switch (role) {
+    case ItemIdRole:
+        return card.itemId;
+    case TitleRole:
+        return card.title;
+    case TypeRole:
+        return card.type;
+    case IssueNumberRole:
+        return card.issueNumber ? QVariant(*card.issueNumber) : QVariant();
+    case UrlRole:
+        return card.url;
+    case RepoFullNameRole:
+        return card.sourceRepoFullName.value_or(QString());
+    case RepoNameRole: {
+        const QString full = card.sourceRepoFullName.value_or(QString());
+        return full.mid(full.indexOf(QLatin1Char('/')) + 1);
+    }
+    case LabelsRole: {
+        QVariantList labels;
+        for (const Label &label : card.labels)
+            labels.append(
+                QVariantMap{{QStringLiteral("name"), label.name}, {QStringLiteral("color"), label.color}});
+        return labels;
+    }
+    case AssigneesRole: {
+        QVariantList users;
+        for (const User &user : card.assignees)
+            users.append(QVariantMap{{QStringLiteral("login"), user.login},
+                                     {QStringLiteral("avatarUrl"), user.avatarUrl}});
+        return users;
+    }
+    case CommentCountRole:
+        return card.commentCount;
+    case SyncStateRole:
+        return m_syncStates.value(card.itemId);
+    }
+    return {};
+}
+
+QHash<int, QByteArray> CardListModel::roleNames() const
+{
+    return {{ItemIdRole, "itemId"},
+            {TitleRole, "title"},
+            {TypeRole, "type"},
+            {IssueNumberRole, "issueNumber"},
+            {UrlRole, "url"},
+            {RepoFullNameRole, "repoFullName"},
+            {RepoNameRole, "repoName"},
+            {LabelsRole, "labels"},
+            {AssigneesRole, "assignees"},
+            {CommentCountRole, "commentCount"},
+            {SyncStateRole, "syncState"}};
+}
+
+void CardListModel::setCards(const CardList &cards, const QHash<QString, QString> &syncStates)
+{
+    // Only the sync states of this lane's cards matter for deciding whether anything changed.
+    QHash<QString, QString> mine;
+    for (const Card &card : cards) {
+        const auto it = syncStates.constFind(card.itemId);
+        if (it != syncStates.constEnd())
+            mine.insert(card.itemId, it.value());
+    }
+    if (cards == m_cards && mine == m_syncStates)
+        return;
+    beginResetModel();
+    m_cards = cards;
+    m_syncStates = std::move(mine);
+    endResetModel();
+}
+
+LaneListModel::LaneListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int LaneListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant LaneListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const LaneRow &row = m_rows.at(index.row());
+    switch (role) {
+    case LaneIdRole:
+        return row.column.id;
+    case NameRole:
+        return row.column.name;
+    case ColorRole:
+        return row.column.color;
+    case TotalRole:
+        return row.column.count;
+    case ShownCountRole:
+        return row.shownCount;
+    case DoneRole:
+        return row.done;
+    case CollapsedRole:
+        return row.collapsed;
+    case NoStatusRole:
+        return row.noStatus;
+    case OlderCountRole:
+        return row.olderCount;
+    case ShowingOlderRole:
+        return row.showingOlder;
+    case SearchingRole:
+        return row.searching;
+    case CardsRole:
+        return QVariant::fromValue<QObject *>(m_cards.at(index.row()).get());
+    }
+    return {};
+}
+
+QHash<int, QByteArray> LaneListModel::roleNames() const
+{
+    return {{LaneIdRole, "laneId"},         {NameRole, "name"},
+            {ColorRole, "colorName"},       {TotalRole, "total"},
+            {ShownCountRole, "shownCount"}, {DoneRole, "done"},
+            {CollapsedRole, "collapsed"},   {NoStatusRole, "noStatus"},
+            {OlderCountRole, "olderCount"}, {ShowingOlderRole, "showingOlder"},
+            {SearchingRole, "searching"},   {CardsRole, "cards"}};
+}
+
+int LaneListModel::indexOf(const QString &laneId) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).column.id == laneId)
+            return i;
+    return -1;
+}
+
+void LaneListModel::setLanes(const QList<LaneRow> &rows, const QList<CardList> &cards,
+                             const QHash<QString, QString> &syncStates)
+{
+    bool sameIds = rows.size() == m_rows.size();
+    for (int i = 0; sameIds && i < rows.size(); ++i)
+        sameIds = rows.at(i).column.id == m_rows.at(i).column.id;
+    if (!sameIds) {
+        beginResetModel();
+        m_rows = rows;
+        m_cards.clear();
+        for (int i = 0; i < rows.size(); ++i) {
+            auto model = std::make_unique<CardListModel>(this);
+            model->setCards(cards.at(i), syncStates);
+            m_cards.push_back(std::move(model));
+        }
+        endResetModel();
+        emit countChanged();
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        m_cards.at(i)->setCards(cards.at(i), syncStates);
+        const LaneRow &a = m_rows.at(i);
+        const LaneRow &b = rows.at(i);
+        const bool same = a.column == b.column && a.done == b.done && a.collapsed == b.collapsed &&
+                          a.noStatus == b.noStatus && a.shownCount == b.shownCount &&
+                          a.olderCount == b.olderCount && a.showingOlder == b.showingOlder &&
+                          a.searching == b.searching;
+        if (!same) {
+            m_rows[i] = b;
+            emit dataChanged(index(i), index(i));
+        }
+    }
+}
+
+} // namespace quorvel
