@@ -26,6 +26,8 @@
 Q_IMPORT_QML_PLUGIN(Quorvel_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_StatsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvel_MascotPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvel_SupportPlugin)
 
 namespace quorvel {
 

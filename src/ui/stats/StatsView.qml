@@ -31,29 +31,12 @@ Rectangle {
             wrapMode: Text.NoWrap
             Layout.fillWidth: true
         }
-        AppButton {
+        RefreshButton {
             id: refreshButton
-            variant: "plain"
-            size: "icon"
             toolTipText: "Refresh stats"
+            spinning: view.state_ === "loading"
             enabled: view.state_ !== "loading"
             onClicked: view.viewModel.refresh()
-            contentItem: Item {
-                Icon {
-                    anchors.centerIn: parent
-                    width: 18
-                    height: 18
-                    name: "refresh"
-                    color: Theme.foreground
-                    RotationAnimator on rotation {
-                        running: view.state_ === "loading" && !Theme.reducedMotion
-                        from: 0
-                        to: 360
-                        duration: 900
-                        loops: Animation.Infinite
-                    }
-                }
-            }
         }
     }
 

@@ -33,9 +33,11 @@ StatsPanel {
             Layout.fillWidth: true
 
             LabelChip {
+                id: chip
                 name: row.name
                 colorHex: row.colorHex
-                maxWidth: row.width * 0.6
+                maxWidth: 100000
+                Layout.preferredWidth: chip.implicitWidth
                 Layout.maximumWidth: row.width * 0.6
             }
             Item {
