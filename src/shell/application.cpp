@@ -6,10 +6,10 @@
 #include "shell/facilities.h"
 #include "shell/http_facility.h"
 #include "shell/key_value_store.h"
-#include "shell/memory_token_commands.h"
 #include "shell/network_policy.h"
 #include "shell/tips_facility.h"
 #include "shell/window_state.h"
+#include "token_store/keyring_token_commands.h"
 #include "ui/shell/interface_setup.h"
 
 #include <QGuiApplication>
@@ -26,8 +26,11 @@
 Q_IMPORT_QML_PLUGIN(Quorvel_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_StatsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvel_BoardPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_MascotPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvel_ReviewPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvel_CardPanelPlugin)
 
 namespace quorvel {
 
@@ -57,7 +60,8 @@ Facilities registerFacilities(const AppFolders &folders)
     facilities.linkHandler = std::make_unique<ExternalLinks>(*facilities.links);
     facilities.tips = std::make_unique<TipsFacility>();
     facilities.windowState = std::make_unique<WindowStateFacility>(folders.config);
-    facilities.tokens = std::make_unique<MemoryTokenCommands>();
+    // The token lives in the system keyring; every command opens it afresh.
+    facilities.tokens = std::make_unique<KeyringTokenCommands>();
     facilities.commands = std::make_unique<CommandBridge>(*facilities.tokens);
     return facilities;
 }
@@ -115,7 +119,7 @@ int runApplication(int &argc, char **argv)
     return runReportingFailure(
         [&] {
             Facilities facilities = registerFacilities({appDataDir(), appConfigDir()});
-            QUrl mainQml(QLatin1String(kMainQmlUrl));
+            QUrl mainQml{QLatin1String(kMainQmlUrl)};
 #ifdef QUORVEL_DEV_ENDPOINTS
             // Test builds only: the smoke test points this at a missing document to see a failed start.
             if (qEnvironmentVariableIsSet("QUORVEL_DEV_MAIN_QML"))

@@ -1,0 +1,274 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Quorvel.Common
+import Quorvel.Review
+
+// The card detail panel: a 420 px column beside the lanes. The board passes the open card's item
+// id and the project id; everything else comes from the panel's view-model under `app`.
+Rectangle {
+    id: panel
+
+    property var app: null
+    property var model: app ? app.cardPanel : null
+    property string itemId: ""
+    property string projectId: ""
+    readonly property string offlineText: "Offline — reconnect to make changes"
+    signal closeRequested()
+
+    implicitWidth: 420
+    color: Theme.card
+    border.color: Theme.border
+    Accessible.role: Accessible.Pane
+    Accessible.name: model ? model.title : ""
+
+    onItemIdChanged: if (model) model.itemId = itemId
+    onProjectIdChanged: if (model) model.projectId = projectId
+    onModelChanged: if (model) { model.projectId = projectId; model.itemId = itemId }
+    Component.onCompleted: if (model) { model.projectId = projectId; model.itemId = itemId }
+
+    Connections {
+        target: panel.model
+        function onCloseRequested() { panel.closeRequested() }
+    }
+
+    // Clicks inside the panel never reach the board beneath.
+    MouseArea { anchors.fill: parent; onPressed: (mouse) => { panel.model && panel.model.closeLabelPicker(); mouse.accepted = true } }
+
+    function openLink(url) { if (app && app.links) app.links.open(url) }
+
+    // Header: type icon, number, "Open on GitHub", "Close".
+    RowLayout {
+        id: header
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+        spacing: 8
+        Icon {
+            name: !panel.model ? "" : panel.model.type === "PULL_REQUEST" ? "pull-request"
+                  : panel.model.type === "DRAFT_ISSUE" ? "file-text" : "check-circle"
+            color: !panel.model ? Theme.mutedForeground : panel.model.type === "PULL_REQUEST" ? Theme.pullRequest
+                   : panel.model.type === "ISSUE" ? Theme.success : Theme.mutedForeground
+            width: 16; height: 16
+        }
+        Text {
+            visible: panel.model && panel.model.number > 0
+            text: panel.model ? "#" + panel.model.number : ""
+            font.family: Theme.monoFamily
+            font.pixelSize: 13
+            color: Theme.mutedForeground
+        }
+        Item { Layout.fillWidth: true }
+        AppButton {
+            visible: panel.model && panel.model.url !== ""
+            variant: "plain"; size: "icon"; iconName: "external-link"
+            toolTipText: "Open on GitHub"
+            Accessible.name: "Open on GitHub"
+            onClicked: panel.openLink(panel.model.url)
+        }
+        AppButton {
+            objectName: "closePanel"
+            variant: "plain"; size: "icon"; iconName: "x"
+            toolTipText: "Close"
+            Accessible.name: "Close"
+            onClicked: panel.closeRequested()
+        }
+    }
+
+    C.ScrollView {
+        id: scroll
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: footer.top; topMargin: 8 }
+        contentWidth: availableWidth
+        clip: true
+
+        ColumnLayout {
+            width: scroll.availableWidth - 24
+            x: 12
+            spacing: 16
+
+            CardChangesSection {
+                Layout.fillWidth: true
+                visible: panel.model && panel.model.cardChanges.length > 0
+                changes: panel.model ? panel.model.cardChanges : []
+                hasProblem: panel.model ? panel.model.cardChangesHaveProblem : false
+                onDiscard: (id) => panel.model.discardChange(id)
+                onRetry: (id) => panel.model.retryChange(id)
+                onUseMine: (id) => panel.model.useMine(id)
+            }
+
+            // Title.
+            Text {
+                objectName: "titleText"
+                visible: panel.model && !panel.model.editingTitle
+                Layout.fillWidth: true
+                text: panel.model ? panel.model.title : ""
+                wrapMode: Text.Wrap
+                font.family: Theme.font.family
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: Theme.foreground
+                Accessible.role: Accessible.Heading
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: panel.model && !panel.model.readOnlyText
+                    cursorShape: enabled ? Qt.IBeamCursor : Qt.ArrowCursor
+                    onClicked: panel.model.beginTitleEdit()
+                }
+            }
+            AppTextField {
+                id: titleField
+                objectName: "titleField"
+                visible: panel.model && panel.model.editingTitle
+                Layout.fillWidth: true
+                accessibleName: "Title"
+                text: panel.model ? panel.model.titleDraft : ""
+                onTextEdited: panel.model.titleDraft = text
+                onVisibleChanged: if (visible) forceActiveFocus()
+                onAccepted: panel.model.commitTitle()
+                onActiveFocusChanged: if (!activeFocus && visible) panel.model.commitTitle()
+                Keys.onEscapePressed: panel.model.cancelTitle()
+            }
+
+            // Status.
+            ColumnLayout {
+                visible: panel.model && panel.model.statusOptions.length > 0
+                Layout.fillWidth: true
+                spacing: 6
+                SectionLabel { text: "Status" }
+                C.ComboBox {
+                    objectName: "statusSelect"
+                    Layout.fillWidth: true
+                    model: panel.model ? panel.model.statusOptions : []
+                    textRole: "name"
+                    currentIndex: panel.model ? panel.model.statusIndex : -1
+                    Accessible.name: "Status (move to column)"
+                    onActivated: (index) => panel.model.moveTo(index)
+                }
+            }
+
+            // Labels.
+            ColumnLayout {
+                visible: panel.model && (panel.model.type === "ISSUE" || panel.model.type === "PULL_REQUEST")
+                Layout.fillWidth: true
+                spacing: 6
+                RowLayout {
+                    SectionLabel { text: "Labels"; Layout.fillWidth: true }
+                    AppButton {
+                        objectName: "editLabels"
+                        variant: "plain"; size: "small"; iconName: "plus"
+                        text: "Edit labels"
+                        onClicked: panel.model.toggleLabelPicker()
+                    }
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Repeater {
+                        model: panel.model ? panel.model.labels : []
+                        delegate: LabelChip {
+                            name: modelData.name
+                            colorHex: modelData.color
+                            C.ToolTip.visible: pillArea.containsMouse
+                            C.ToolTip.text: "Remove label"
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Remove label " + modelData.name
+                            MouseArea {
+                                id: pillArea
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                onClicked: panel.model.toggleLabel(modelData.id)
+                            }
+                        }
+                    }
+                    BodyText {
+                        visible: panel.model && panel.model.labels.length === 0
+                        text: "None"; muted: true; font.italic: true
+                    }
+                }
+                LabelPicker {
+                    visible: panel.model && panel.model.labelPickerOpen
+                    Layout.fillWidth: true
+                    model: panel.model
+                }
+            }
+
+            // Assignees.
+            ColumnLayout {
+                visible: panel.model && panel.model.assignees.length > 0
+                spacing: 6
+                SectionLabel { text: "Assignees" }
+                Repeater {
+                    model: panel.model ? panel.model.assignees : []
+                    delegate: RowLayout {
+                        spacing: 6
+                        Avatar { source: modelData.avatarUrl; name: modelData.login; size: 20 }
+                        BodyText { text: modelData.login; small: true }
+                    }
+                }
+            }
+
+            // Description.
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                RowLayout {
+                    SectionLabel { text: "Description"; Layout.fillWidth: true }
+                    AppButton {
+                        objectName: "editDescription"
+                        visible: panel.model && !panel.model.readOnlyText && !panel.model.editingBody
+                        variant: "plain"; size: "icon"; iconName: "file-text"
+                        toolTipText: "Edit description"
+                        Accessible.name: "Edit description"
+                        onClicked: panel.model.beginBodyEdit()
+                    }
+                }
+                C.TextArea {
+                    id: bodyField
+                    objectName: "bodyField"
+                    visible: panel.model && panel.model.editingBody
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 8 * 20 + 16
+                    wrapMode: TextEdit.Wrap
+                    placeholderText: "Add a description…"
+                    text: panel.model ? panel.model.bodyDraft : ""
+                    onTextChanged: if (visible && panel.model) panel.model.bodyDraft = text
+                    onVisibleChanged: if (visible) forceActiveFocus()
+                    onActiveFocusChanged: if (!activeFocus && visible) panel.model.commitBody()
+                    Keys.onEscapePressed: panel.model.cancelBody()
+                    background: Rectangle { color: Theme.background; border.color: Theme.input; radius: 6 }
+                }
+                Text {
+                    objectName: "bodyText"
+                    visible: panel.model && !panel.model.editingBody
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    text: panel.model && panel.model.body !== "" ? panel.model.body : "No description"
+                    font.italic: panel.model && panel.model.body === ""
+                    font.family: Theme.font.family
+                    font.pixelSize: 14
+                    color: panel.model && panel.model.body === "" ? Theme.mutedForeground : Theme.foreground
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: panel.model && !panel.model.readOnlyText
+                        onClicked: panel.model.beginBodyEdit()
+                    }
+                }
+            }
+
+            CommentsSection {
+                visible: panel.model && panel.model.hasThread
+                Layout.fillWidth: true
+                model: panel.model
+                offlineText: panel.offlineText
+                onOpenLink: (url) => panel.openLink(url)
+            }
+            Item { Layout.preferredHeight: 8 }
+        }
+    }
+
+    CardPanelFooter {
+        id: footer
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        model: panel.model
+        offlineText: panel.offlineText
+    }
+}

@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Quorvel.Common
+import Quorvel.Review
+
+// The card's comments from GitHub, its queued comments, and the composer.
+ColumnLayout {
+    id: section
+    property var model: null
+    property string offlineText: ""
+    signal openLink(string url)
+    spacing: 10
+
+    RowLayout {
+        SectionLabel { text: "Comments" }
+        BodyText { text: section.model ? section.model.commentCount : ""; muted: true; small: true }
+    }
+    BodyText {
+        visible: section.model && section.model.commentsLoading
+        text: "Loading comments…"; muted: true; small: true
+    }
+    BodyText {
+        visible: section.model && section.model.commentsError !== ""
+        text: section.model ? section.model.commentsError : ""
+        color: Theme.destructive; small: true
+    }
+    BodyText {
+        visible: section.model && !section.model.commentsLoading && section.model.commentsError === ""
+                 && section.model.comments.length === 0 && section.model.pendingComments.length === 0
+        text: "No comments yet"; muted: true; small: true; font.italic: true
+    }
+
+    Repeater {
+        model: section.model ? section.model.comments : []
+        delegate: ColumnLayout {
+            id: comment
+            required property var modelData
+            readonly property bool editing: section.model.editingCommentId === modelData.id
+            Layout.fillWidth: true
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Avatar { source: comment.modelData.avatarUrl; name: comment.modelData.login; size: 18 }
+                BodyText { text: comment.modelData.login; small: true; font.weight: Font.DemiBold }
+                BodyText { text: comment.modelData.time; small: true; muted: true; Layout.fillWidth: true; elide: Text.ElideRight }
+                AppButton {
+                    visible: comment.modelData.url !== ""
+                    variant: "plain"; size: "icon"; iconName: "external-link"
+                    toolTipText: "Open on GitHub"; Accessible.name: "Open on GitHub"
+                    onClicked: section.openLink(comment.modelData.url)
+                }
+                AppButton {
+                    objectName: "editComment"
+                    variant: "plain"; size: "icon"; iconName: "file-text"
+                    opacity: section.model.blocked ? 0.5 : 1
+                    toolTipText: section.model.blocked ? section.offlineText : "Edit comment"
+                    Accessible.name: section.model.blocked ? section.offlineText : "Edit comment"
+                    onClicked: section.model.beginEditComment(comment.modelData.id)
+                }
+                AppButton {
+                    objectName: "deleteComment"
+                    variant: "plain"; size: "icon"; iconName: "trash"
+                    opacity: section.model.blocked ? 0.5 : 1
+                    toolTipText: section.model.blocked ? section.offlineText : "Delete comment"
+                    Accessible.name: section.model.blocked ? section.offlineText : "Delete comment"
+                    onClicked: section.model.askDeleteComment(comment.modelData.id)
+                }
+            }
+            Text {
+                visible: !comment.editing
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: comment.modelData.html !== "" ? Text.RichText : Text.PlainText
+                text: comment.modelData.html !== "" ? comment.modelData.html : comment.modelData.body
+                color: Theme.foreground
+                font.family: Theme.font.family
+                font.pixelSize: 14
+                // Links open only through the shell's external-link handler.
+                onLinkActivated: (url) => section.openLink(url)
+            }
+            C.TextArea {
+                visible: comment.editing
+                Layout.fillWidth: true
+                Layout.preferredHeight: 4 * 20 + 16
+                wrapMode: TextEdit.Wrap
+                text: comment.editing ? section.model.editCommentDraft : ""
+                onTextChanged: if (comment.editing) section.model.editCommentDraft = text
+                background: Rectangle { color: Theme.background; border.color: Theme.input; radius: 6 }
+            }
+            RowLayout {
+                visible: comment.editing
+                AppButton {
+                    text: "Save"; size: "small"
+                    enabled: !section.model.blocked && !section.model.savingComment
+                             && section.model.editCommentDraft.trim() !== ""
+                    onClicked: section.model.saveComment()
+                }
+                AppButton { text: "Cancel"; size: "small"; variant: "plain"; onClicked: section.model.cancelEditComment() }
+            }
+        }
+    }
+
+    Repeater {
+        model: section.model ? section.model.pendingComments : []
+        delegate: PendingCommentBox {
+            Layout.fillWidth: true
+            change: modelData
+            onDiscard: (id) => section.model.discardChange(id)
+            onRetry: (id) => section.model.retryChange(id)
+            onUseMine: (id) => section.model.useMine(id)
+        }
+    }
+
+    // Composer.
+    RowLayout {
+        spacing: 4
+        AppButton {
+            text: "Write"; size: "small"
+            variant: section.model && section.model.commentMode === "write" ? "secondary" : "plain"
+            onClicked: section.model.commentMode = "write"
+        }
+        AppButton {
+            objectName: "previewButton"
+            text: section.model && section.model.rendering ? "Rendering…" : "Preview"
+            size: "small"
+            variant: section.model && section.model.commentMode === "preview" ? "secondary" : "plain"
+            enabled: section.model && !section.model.blocked && !section.model.rendering
+                     && section.model.commentText.trim() !== ""
+            onClicked: section.model.preview()
+        }
+    }
+    C.TextArea {
+        id: composer
+        objectName: "commentComposer"
+        visible: section.model && section.model.commentMode === "write"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 3 * 20 + 16
+        wrapMode: TextEdit.Wrap
+        placeholderText: "Add a comment…"
+        text: section.model ? section.model.commentText : ""
+        onTextChanged: if (section.model && section.model.commentText !== text) section.model.commentText = text
+        background: Rectangle { color: Theme.background; border.color: Theme.input; radius: 6 }
+    }
+    Rectangle {
+        visible: section.model && section.model.commentMode === "preview"
+        Layout.fillWidth: true
+        implicitHeight: previewText.implicitHeight + 16
+        radius: 6
+        color: "transparent"
+        border.color: Theme.border
+        Text {
+            id: previewText
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
+            wrapMode: Text.Wrap
+            textFormat: section.model && section.model.previewHtml !== "" ? Text.RichText : Text.PlainText
+            text: section.model && section.model.previewHtml !== "" ? section.model.previewHtml : "Nothing to preview"
+            color: section.model && section.model.previewHtml !== "" ? Theme.foreground : Theme.mutedForeground
+            font.family: Theme.font.family
+            font.pixelSize: 14
+            onLinkActivated: (url) => section.openLink(url)
+        }
+    }
+    AppButton {
+        objectName: "postComment"
+        Layout.alignment: Qt.AlignRight
+        size: "small"; iconName: "upload-cloud"
+        text: section.model && section.model.posting ? "Posting…" : "Post comment"
+        enabled: section.model && !section.model.posting && section.model.commentText.trim() !== ""
+        toolTipText: section.model && section.model.offline ? "Offline: the comment is posted when you reconnect" : ""
+        onClicked: section.model.postComment()
+    }
+    Repeater {
+        model: section.model ? [section.model.postError, section.model.previewError, section.model.commentActionError] : []
+        delegate: BodyText { visible: modelData !== ""; text: modelData; small: true; color: Theme.destructive }
+    }
+
+    ConfirmDialog {
+        title: "Delete this comment?"
+        confirmText: "Delete"
+        visible: section.model && section.model.commentAwaitingDelete !== 0
+        onConfirmed: section.model.confirmDeleteComment()
+        onClosed: if (section.model && section.model.commentAwaitingDelete !== 0) section.model.cancelDeleteComment()
+    }
+}

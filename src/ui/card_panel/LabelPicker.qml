@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Quorvel.Common
+
+// The home repository's labels with a filter; a click adds or removes one on the card.
+Rectangle {
+    id: picker
+    property var model: null
+    implicitHeight: column.implicitHeight + 16
+    radius: 6
+    color: Theme.background
+    border.color: Theme.border
+
+    // Presses inside stay inside (the panel closes the picker on presses elsewhere).
+    MouseArea { anchors.fill: parent; onPressed: (mouse) => mouse.accepted = true }
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
+        spacing: 6
+        AppTextField {
+            objectName: "labelFilter"
+            Layout.fillWidth: true
+            placeholderText: "Filter labels…"
+            text: picker.model ? picker.model.labelFilter : ""
+            onTextEdited: picker.model.labelFilter = text
+            onVisibleChanged: if (visible) forceActiveFocus()
+            Component.onCompleted: if (visible) forceActiveFocus()
+        }
+        ListView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(208, contentHeight)
+            clip: true
+            model: picker.model ? picker.model.pickerLabels : []
+            delegate: C.ItemDelegate {
+                width: ListView.view.width
+                height: 30
+                Accessible.name: modelData.name
+                onClicked: picker.model.toggleLabel(modelData.id)
+                contentItem: RowLayout {
+                    spacing: 8
+                    Rectangle { width: 10; height: 10; radius: 5; color: "#" + modelData.color }
+                    BodyText { text: modelData.name; small: true; Layout.fillWidth: true; elide: Text.ElideRight }
+                    Icon { visible: modelData.onCard; name: "tag"; width: 14; height: 14; color: Theme.primary }
+                }
+            }
+        }
+        BodyText {
+            visible: picker.model && picker.model.pickerLabels.length === 0
+            text: "No labels found"; muted: true; small: true
+        }
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvel.Common
+
+// The buttons at the end of a change row: " Syncing…" while it is sent, "Undo" while it waits,
+// "Use mine"/"Keep GitHub's" after a conflict, "Retry"/"Discard" after a failure.
+RowLayout {
+    id: actions
+    property string kind: "undo" // "busy", "undo", "conflict" or "failed"
+    property string changeId: ""
+    signal discard(string id)
+    signal retry(string id)
+    signal useMine(string id)
+    spacing: 8
+
+    BusySpinner { visible: actions.kind === "busy"; size: 12; color: Theme.mutedForeground }
+    BodyText { visible: actions.kind === "busy"; text: " Syncing…"; small: true; muted: true }
+    AppButton { visible: actions.kind === "undo"; variant: "link"; text: "Undo"; onClicked: actions.discard(actions.changeId) }
+    AppButton { visible: actions.kind === "conflict"; variant: "link"; text: "Use mine"; onClicked: actions.useMine(actions.changeId) }
+    AppButton { visible: actions.kind === "conflict"; variant: "link"; text: "Keep GitHub's"; onClicked: actions.discard(actions.changeId) }
+    AppButton { visible: actions.kind === "failed"; variant: "link"; text: "Retry"; onClicked: actions.retry(actions.changeId) }
+    AppButton { visible: actions.kind === "failed"; variant: "link"; text: "Discard"; onClicked: actions.discard(actions.changeId) }
+}

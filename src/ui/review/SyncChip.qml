@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Quorvel.Common
+
+// The chip on a card in its lane: "waiting", "conflict" or "failed"; nothing for "".
+RowLayout {
+    id: chip
+    property string syncState: ""
+    readonly property bool problem: syncState === "conflict" || syncState === "failed"
+    visible: syncState !== ""
+    spacing: 4
+    HoverHandler { id: hover }
+    C.ToolTip.visible: hover.hovered
+    C.ToolTip.text: problem ? "A change to this card couldn't sync. Open the card to review it."
+                            : "Saved on this device. It will sync to GitHub when you're online."
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label.text
+
+    Icon {
+        name: chip.problem ? "alert-triangle" : "cloud-off"
+        color: chip.problem ? Theme.warning : Theme.mutedForeground
+        width: 12; height: 12
+    }
+    Text {
+        id: label
+        text: chip.syncState === "conflict" ? "Changed on GitHub" : chip.syncState === "failed" ? "Couldn't sync" : "Waiting to sync"
+        color: chip.problem ? Theme.warning : Theme.mutedForeground
+        font.family: Theme.font.family
+        font.pixelSize: 11
+    }
+}

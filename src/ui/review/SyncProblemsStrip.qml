@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvel.Common
+
+// The board's strip of Changes that could not sync, with "Review"/"Hide". The board view keeps
+// `expanded` so that it survives the strip going away and coming back.
+Rectangle {
+    id: strip
+    property var problems: [] // change maps as the card panel lists them (with cardTitle)
+    property bool expanded: false
+    signal discard(string id)
+    signal retry(string id)
+    signal useMine(string id)
+    visible: problems.length > 0
+    implicitHeight: visible ? column.implicitHeight + 12 : 0
+    color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.10)
+    Accessible.role: Accessible.AlertMessage
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 6; leftMargin: 12; rightMargin: 12 }
+        spacing: 4
+        RowLayout {
+            Layout.fillWidth: true
+            Icon { name: "alert-triangle"; color: Theme.warning; width: 14; height: 14 }
+            BodyText {
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                small: true
+                text: strip.problems.length === 1 ? "1 change couldn't sync to GitHub."
+                                                  : strip.problems.length + " changes couldn't sync to GitHub."
+            }
+            AppButton {
+                objectName: "reviewToggle"
+                variant: "plain"; size: "small"
+                text: strip.expanded ? "Hide" : "Review"
+                iconName: strip.expanded ? "chevron-up" : "chevron-down"
+                Accessible.role: Accessible.Button
+                Accessible.checkable: true
+                Accessible.checked: strip.expanded
+                onClicked: strip.expanded = !strip.expanded
+            }
+        }
+        Repeater {
+            model: strip.expanded ? strip.problems : []
+            delegate: ColumnLayout {
+                Layout.fillWidth: true
+                Divider { Layout.fillWidth: true }
+                ChangeRow {
+                    Layout.fillWidth: true
+                    change: modelData
+                    showCardTitle: true
+                    onDiscard: (id) => strip.discard(id)
+                    onRetry: (id) => strip.retry(id)
+                    onUseMine: (id) => strip.useMine(id)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,469 @@
+// The card panel's view-model against the fake GitHub: what each edit sends (and when it sends
+// nothing), comments, the footer actions, and the review actions on queued Changes.
+#include "board/board_queries.h"
+#include "changes_rig.h"
+#include "ui/card_panel/card_panel_rules.h"
+#include "ui/card_panel/card_panel_view_model.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+// The board on screen with the panel open on one of its cards.
+struct PanelRig : BoardRig {
+    BoardQueries queries{transport.get(), [this] { return token; }};
+    std::unique_ptr<CardPanelViewModel> panel;
+
+    PanelRig()
+    {
+        ProjectColumns columns;
+        ProjectField status;
+        status.id = statusFieldId;
+        status.name = QStringLiteral("Status");
+        for (int i = 0; i < optionIds.size(); ++i)
+            status.options << FieldOption{optionIds[i], optionNames[i], QStringLiteral("GRAY")};
+        columns.statusField = status;
+        columns.fields << status;
+        cache->setData(query_keys::projectColumns(projectId), QVariant::fromValue(columns));
+
+        CardPanelDeps deps;
+        deps.cache = cache.get();
+        deps.queue = queue.get();
+        deps.monitor = monitor.get();
+        deps.mutations = mutations.get();
+        deps.scheduler = scheduler.get();
+        deps.commentsQuery = [this](QString fullName, std::optional<int> number) {
+            return queries.issueComments(fullName, number);
+        };
+        deps.labelsQuery = [this](QString owner, QString name) { return queries.repoLabels(owner, name); };
+        panel = std::make_unique<CardPanelViewModel>(deps);
+        panel->setHomeRepo(QStringLiteral("octo/repo"));
+        panel->setHomeRepoId(repoNodeId);
+        panel->setProjectId(projectId);
+    }
+    void open(int index) { panel->setItemId(itemIds[index]); }
+    // Waits for the panel's action `name` and answers whether it succeeded.
+    bool finished(const QString &name)
+    {
+        QSignalSpy spy(panel.get(), &CardPanelViewModel::actionFinished);
+        if (!spinUntil([&] {
+                for (const auto &args : spy) {
+                    if (args.at(0).toString() == name)
+                        return true;
+                }
+                return false;
+            }))
+            return false;
+        for (const auto &args : spy) {
+            if (args.at(0).toString() == name)
+                return args.at(1).toBool();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class CardPanelViewModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rules_data();
+    void rules();
+    void titleCommit_data();
+    void titleCommit();
+    void descriptionAndEscape();
+    void statusSelectMoves();
+    void labelsAddAndRemove();
+    void commentsPostPreviewEditDelete();
+    void closeReopenAndDelete();
+    void convertDraft();
+    void offlineQueuesAndBlocks();
+    void localCardDeletedOffline();
+    void conflictAndFailureActions();
+    void panelStateResetsWhenCardChanges();
+};
+
+void CardPanelViewModelTest::rules_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("itemId");
+    QTest::addColumn<QString>("nodeId");
+    QTest::addColumn<int>("route");
+    QTest::addColumn<bool>("thread");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("issue") << "ISSUE"
+                           << "PVTI_1"
+                           << "I_1" << int(TextRoute::Issue) << true << false;
+    QTest::newRow("issue without node") << "ISSUE"
+                                        << "PVTI_1"
+                                        << "" << int(TextRoute::None) << true << false;
+    QTest::newRow("pull request") << "PULL_REQUEST"
+                                  << "PVTI_2"
+                                  << "PR_1" << int(TextRoute::None) << true << true;
+    QTest::newRow("draft") << "DRAFT_ISSUE"
+                           << "PVTI_3"
+                           << "DI_1" << int(TextRoute::Draft) << false << false;
+    QTest::newRow("local draft") << "DRAFT_ISSUE"
+                                 << "local:x"
+                                 << "" << int(TextRoute::Draft) << false << false;
+}
+
+void CardPanelViewModelTest::rules()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, itemId);
+    QFETCH(QString, nodeId);
+    Card card;
+    card.type = type;
+    card.itemId = itemId;
+    if (!nodeId.isEmpty())
+        card.issueNodeId = nodeId;
+    if (type != QLatin1String("DRAFT_ISSUE")) {
+        card.sourceRepoFullName = QStringLiteral("octo/repo");
+        card.issueNumber = 4;
+    }
+    QFETCH(int, route);
+    QFETCH(bool, thread);
+    QFETCH(bool, readOnly);
+    QCOMPARE(int(textRoute(card)), route);
+    QCOMPARE(hasThread(card), thread);
+    QCOMPARE(hasReadOnlyText(card), readOnly);
+    QCOMPARE(isBlocked(card, false), itemId.startsWith(QLatin1String("local:")));
+    QVERIFY(isBlocked(card, true));
+
+    // Labels and state need a node id.
+    card.labels = {Label{QStringLiteral("L1"), QStringLiteral("bug"), QStringLiteral("d73a4a")}};
+    QCOMPARE(labelAction(card, QStringLiteral("L1")),
+             nodeId.isEmpty() ? QString() : QStringLiteral("remove"));
+    QCOMPARE(labelAction(card, QStringLiteral("L2")), nodeId.isEmpty() ? QString() : QStringLiteral("add"));
+    card.state = QStringLiteral("OPEN");
+    QCOMPARE(toggledIssueState(card), nodeId.isEmpty() ? QString() : QStringLiteral("CLOSED"));
+
+    const QList<Label> all{{QStringLiteral("a"), QStringLiteral("Bug"), {}},
+                           {QStringLiteral("b"), QStringLiteral("docs"), {}}};
+    QCOMPARE(filterLabels(all, QStringLiteral("bU")).size(), 1);
+    QCOMPARE(filterLabels(all, QString()).size(), 2);
+}
+
+void CardPanelViewModelTest::titleCommit_data()
+{
+    QTest::addColumn<QString>("draft");
+    QTest::addColumn<QString>("expected"); // GitHub's title afterwards
+    QTest::addColumn<int>("sent");
+    QTest::newRow("new title, trimmed") << "  Renamed  "
+                                        << "Renamed" << 1;
+    QTest::newRow("only spaces") << "   "
+                                 << "Issue 1" << 0;
+    QTest::newRow("unchanged") << "Issue 1 "
+                               << "Issue 1" << 0;
+}
+
+void CardPanelViewModelTest::titleCommit()
+{
+    QFETCH(QString, draft);
+    PanelRig rig;
+    rig.open(0);
+    QCOMPARE(rig.panel->title(), QStringLiteral("Issue 1"));
+    rig.panel->beginTitleEdit();
+    QVERIFY(rig.panel->editingTitle());
+    rig.panel->setTitleDraft(draft);
+    rig.panel->commitTitle();
+    QVERIFY(!rig.panel->editingTitle());
+    QFETCH(int, sent);
+    QFETCH(QString, expected);
+    if (sent)
+        QVERIFY(rig.finished(QStringLiteral("title")));
+    QCOMPARE(rig.fake.requestCount(QStringLiteral("UpdateIssue")), sent);
+    QCOMPARE(rig.issue(0)->title, expected);
+    QCOMPARE(rig.panel->title(), rig.issue(0)->title);
+}
+
+void CardPanelViewModelTest::descriptionAndEscape()
+{
+    PanelRig rig;
+    rig.open(0);
+    // Escape restores and sends nothing.
+    rig.panel->beginBodyEdit();
+    rig.panel->setBodyDraft(QStringLiteral("thrown away"));
+    rig.panel->cancelBody();
+    QCOMPARE(rig.panel->bodyDraft(), QStringLiteral("Body 1"));
+    // Leaving with the same text (line endings aside) sends nothing.
+    rig.panel->beginBodyEdit();
+    rig.panel->setBodyDraft(QStringLiteral("Body 1\r\n"));
+    rig.panel->commitBody();
+    QCOMPARE(rig.fake.requestCount(QStringLiteral("UpdateIssue")), 0);
+    rig.panel->beginBodyEdit();
+    rig.panel->setBodyDraft(QStringLiteral("New body\n"));
+    rig.panel->commitBody();
+    QVERIFY(rig.finished(QStringLiteral("body")));
+    QCOMPARE(rig.issue(0)->body, QStringLiteral("New body"));
+    QCOMPARE(rig.issue(0)->title, QStringLiteral("Issue 1"));
+}
+
+void CardPanelViewModelTest::statusSelectMoves()
+{
+    PanelRig rig;
+    rig.open(1);
+    QCOMPARE(rig.panel->statusOptions().size(), 3);
+    QCOMPARE(rig.panel->statusIndex(), 0);
+    rig.panel->moveTo(2);
+    QVERIFY(rig.finished(QStringLiteral("move")));
+    QCOMPARE(rig.remoteOption(rig.itemIds[1]), rig.optionIds[2]);
+    QCOMPARE(rig.panel->statusIndex(), 2);
+}
+
+void CardPanelViewModelTest::labelsAddAndRemove()
+{
+    PanelRig rig;
+    rig.open(0);
+    rig.panel->toggleLabelPicker();
+    QVERIFY(rig.panel->labelPickerOpen());
+    QTRY_COMPARE(rig.panel->pickerLabels().size(), 1);
+    rig.panel->setLabelFilter(QStringLiteral("zzz"));
+    QCOMPARE(rig.panel->pickerLabels().size(), 0);
+    rig.panel->setLabelFilter(QStringLiteral("BU"));
+    QCOMPARE(rig.panel->pickerLabels().first().toMap().value(QStringLiteral("onCard")).toBool(), false);
+    rig.panel->toggleLabel(rig.labelId);
+    QVERIFY(rig.finished(QStringLiteral("label")));
+    QCOMPARE(rig.issue(0)->labelIds, QStringList{rig.labelId});
+    QCOMPARE(rig.panel->labels().size(), 1);
+    QCOMPARE(rig.panel->pickerLabels().first().toMap().value(QStringLiteral("onCard")).toBool(), true);
+    rig.panel->toggleLabel(rig.labelId);
+    QVERIFY(rig.finished(QStringLiteral("label")));
+    QVERIFY(rig.issue(0)->labelIds.isEmpty());
+    rig.panel->closeLabelPicker();
+    QVERIFY(!rig.panel->labelPickerOpen());
+    QCOMPARE(rig.panel->labelFilter(), QString());
+}
+
+void CardPanelViewModelTest::commentsPostPreviewEditDelete()
+{
+    PanelRig rig;
+    fakegithub::Comment hostile;
+    hostile.id = 901;
+    hostile.body = QStringLiteral("[x](javascript:alert(1)) <img src=\"http://evil/x.png\" onclick=\"y()\">");
+    hostile.user.login = QStringLiteral("mona");
+    hostile.createdAt = QStringLiteral("2026-01-02T03:04:05Z");
+    rig.issue(0)->comments << hostile;
+    rig.open(0);
+    QTRY_VERIFY(!rig.panel->commentsLoading());
+    QCOMPARE(rig.panel->comments().size(), 1);
+    const QString html = rig.panel->comments().first().toMap().value(QStringLiteral("html")).toString();
+    QVERIFY(!html.contains(QLatin1String("javascript"), Qt::CaseInsensitive));
+    QVERIFY(!html.contains(QLatin1String("http://evil")));
+    QVERIFY(!html.contains(QLatin1String("onclick"), Qt::CaseInsensitive));
+
+    // Preview, then post.
+    rig.panel->setCommentText(QStringLiteral("**hello**"));
+    rig.panel->preview();
+    QVERIFY(rig.finished(QStringLiteral("preview")));
+    QCOMPARE(rig.panel->commentMode(), QStringLiteral("preview"));
+    QVERIFY(rig.panel->previewHtml().contains(QLatin1String("hello")));
+    rig.panel->postComment();
+    QVERIFY(rig.finished(QStringLiteral("post")));
+    QCOMPARE(rig.issue(0)->comments.size(), 2);
+    QCOMPARE(rig.issue(0)->comments.last().body, QStringLiteral("**hello**"));
+    QCOMPARE(rig.panel->commentText(), QString());
+    QCOMPARE(rig.panel->commentMode(), QStringLiteral("write"));
+    QVERIFY(!rig.panel->previewShown());
+    QTRY_COMPARE(rig.panel->comments().size(), 2);
+
+    // Edit the new comment; an empty text saves nothing.
+    const qint64 id = rig.issue(0)->comments.last().id;
+    rig.panel->beginEditComment(id);
+    QCOMPARE(rig.panel->editCommentDraft(), QStringLiteral("**hello**"));
+    rig.panel->setEditCommentDraft(QStringLiteral("  "));
+    rig.panel->saveComment();
+    QVERIFY(!rig.panel->savingComment());
+    rig.panel->setEditCommentDraft(QStringLiteral("edited"));
+    rig.panel->saveComment();
+    QVERIFY(rig.finished(QStringLiteral("editComment")));
+    QCOMPARE(rig.issue(0)->comments.last().body, QStringLiteral("edited"));
+    QCOMPARE(rig.panel->editingCommentId(), 0);
+
+    // Delete asks first; cancelling keeps it.
+    rig.panel->askDeleteComment(id);
+    QCOMPARE(rig.panel->commentAwaitingDelete(), id);
+    rig.panel->cancelDeleteComment();
+    rig.panel->askDeleteComment(id);
+    rig.panel->confirmDeleteComment();
+    QVERIFY(rig.finished(QStringLiteral("deleteComment")));
+    QCOMPARE(rig.issue(0)->comments.size(), 1);
+
+    // A refused post keeps the text and shows GitHub's message.
+    rig.fake.setFault(QStringLiteral("POST /repos/:owner/:repo/issues/:number/comments"),
+                      fakegithub::Fault::withStatus(422, R"({"message":"Body is too long"})"));
+    rig.panel->setCommentText(QStringLiteral("again"));
+    rig.panel->postComment();
+    QVERIFY(!rig.finished(QStringLiteral("post")));
+    QVERIFY(!rig.panel->postError().isEmpty());
+    QCOMPARE(rig.panel->commentText(), QStringLiteral("again"));
+}
+
+void CardPanelViewModelTest::closeReopenAndDelete()
+{
+    PanelRig rig;
+    rig.open(0);
+    QCOMPARE(rig.panel->issueState(), QStringLiteral("OPEN"));
+    rig.panel->toggleIssueState();
+    QVERIFY(rig.finished(QStringLiteral("state")));
+    QCOMPARE(rig.issue(0)->state, QStringLiteral("CLOSED"));
+    rig.panel->toggleIssueState();
+    QVERIFY(rig.finished(QStringLiteral("state")));
+    QCOMPARE(rig.issue(0)->state, QStringLiteral("OPEN"));
+
+    QSignalSpy closed(rig.panel.get(), &CardPanelViewModel::closeRequested);
+    rig.panel->askDelete();
+    QVERIFY(rig.panel->confirmingDelete());
+    rig.panel->cancelDelete();
+    QVERIFY(!rig.panel->confirmingDelete());
+    QCOMPARE(rig.fake.requestCount(QStringLiteral("DeleteIssue")), 0);
+    rig.panel->askDelete();
+    rig.panel->confirmDelete();
+    QVERIFY(rig.finished(QStringLiteral("delete")));
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(rig.fake.requestCount(QStringLiteral("DeleteIssue")), 1);
+}
+
+void CardPanelViewModelTest::convertDraft()
+{
+    PanelRig rig;
+    fakegithub::Project *project = rig.fake.data().project(rig.projectId);
+    const QString draftId = rig.fake.data().addDraftItem(*project, QStringLiteral("A draft")).id;
+    await(rig.board->refetch());
+    rig.panel->setItemId(draftId);
+    QCOMPARE(rig.panel->type(), QStringLiteral("DRAFT_ISSUE"));
+    QVERIFY(!rig.panel->threaded());
+    QVERIFY(rig.panel->canConvert());
+    rig.panel->setHomeRepoId(QString());
+    QVERIFY(!rig.panel->canConvert()); // no home repository
+    rig.panel->setHomeRepoId(rig.repoNodeId);
+    rig.panel->convert();
+    QCOMPARE(rig.panel->convertPhase(), QStringLiteral("running"));
+    QVERIFY(rig.finished(QStringLiteral("convert")));
+    QCOMPARE(rig.panel->convertPhase(), QString());
+    QCOMPARE(rig.panel->convertError(), QString());
+}
+
+void CardPanelViewModelTest::offlineQueuesAndBlocks()
+{
+    PanelRig rig;
+    rig.open(0);
+    rig.goOffline();
+    QVERIFY(rig.panel->offline());
+    QVERIFY(rig.panel->blocked());
+    // Preview and comment edits need GitHub now.
+    rig.panel->setCommentText(QStringLiteral("from the train"));
+    rig.panel->preview();
+    QVERIFY(!rig.panel->rendering());
+    rig.panel->askDeleteComment(5);
+    QCOMPARE(rig.panel->commentAwaitingDelete(), 0);
+    // A post is queued and shows as a pending box, not as a card change.
+    rig.panel->postComment();
+    QVERIFY(rig.finished(QStringLiteral("post")));
+    QCOMPARE(rig.panel->commentText(), QString());
+    QCOMPARE(rig.panel->pendingComments().size(), 1);
+    const QVariantMap box = rig.panel->pendingComments().first().toMap();
+    QCOMPARE(box.value(QStringLiteral("body")).toString(), QStringLiteral("from the train"));
+    QCOMPARE(box.value(QStringLiteral("actions")).toString(), QStringLiteral("undo"));
+    QVERIFY(rig.panel->cardChanges().isEmpty());
+    // Deleting an issue waits for the connection.
+    rig.panel->askDelete();
+    rig.panel->confirmDelete();
+    QVERIFY(!rig.panel->deleting());
+    // Undo takes the queued comment back.
+    rig.panel->discardChange(box.value(QStringLiteral("id")).toString());
+    QCOMPARE(rig.panel->pendingComments().size(), 0);
+}
+
+void CardPanelViewModelTest::localCardDeletedOffline()
+{
+    PanelRig rig;
+    rig.goOffline();
+    const Change create = rig.recordCreate(QStringLiteral("Made offline"), QString(), 0);
+    rig.queue->enqueue(create);
+    rig.panel->setItemId(create.itemId);
+    QVERIFY(rig.panel->hasCard());
+    QVERIFY(rig.panel->local());
+    QVERIFY(!rig.panel->canConvert());
+    QCOMPARE(rig.panel->convertToolTip(), QStringLiteral("Available once this card has synced to GitHub"));
+    QCOMPARE(rig.panel->cardChanges().size(), 1);
+    QSignalSpy closed(rig.panel.get(), &CardPanelViewModel::closeRequested);
+    rig.panel->askDelete();
+    rig.panel->confirmDelete();
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(rig.queue->getOps().isEmpty());
+    QVERIFY(!rig.panel->hasCard());
+}
+
+void CardPanelViewModelTest::conflictAndFailureActions()
+{
+    PanelRig rig;
+    rig.open(0);
+    Change move = rig.recordMove(0, 2);
+    rig.queue->enqueue(move);
+    QCOMPARE(rig.panel->cardChanges().size(), 1);
+    QVariantMap row = rig.panel->cardChanges().first().toMap();
+    QCOMPARE(row.value(QStringLiteral("text")).toString(), QStringLiteral("Move to \"Done\""));
+    QCOMPARE(row.value(QStringLiteral("actions")).toString(), QStringLiteral("undo"));
+    QVERIFY(!rig.panel->cardChangesHaveProblem());
+
+    // Conflict: "Use mine" sends it again without the check.
+    rig.queue->update(move.id, [](Change &c) {
+        c.state = ChangeState::Conflict;
+        c.message = QStringLiteral("Changed on GitHub");
+    });
+    row = rig.panel->cardChanges().first().toMap();
+    QCOMPARE(row.value(QStringLiteral("actions")).toString(), QStringLiteral("conflict"));
+    QVERIFY(rig.panel->cardChangesHaveProblem());
+    rig.setRemoteOption(rig.itemIds[0], rig.optionIds[1]);
+    rig.panel->useMine(move.id);
+    QTRY_VERIFY(rig.queue->getOps().isEmpty());
+    QCOMPARE(rig.remoteOption(rig.itemIds[0]), rig.optionIds[2]);
+
+    // "Keep GitHub's" drops it; nothing is sent.
+    Change edit = rig.recordEdit(1, EditFields{QStringLiteral("Mine"), {}, {}});
+    edit.state = ChangeState::Conflict;
+    rig.queue->enqueue(edit);
+    rig.panel->setItemId(rig.itemIds[1]);
+    rig.panel->discardChange(rig.panel->cardChanges().first().toMap().value(QStringLiteral("id")).toString());
+    QVERIFY(rig.queue->getOps().isEmpty());
+    QCOMPARE(rig.issue(1)->title, QStringLiteral("Issue 2"));
+
+    // Failed: "Retry" sends it again.
+    Change label = rig.recordLabel(1, QStringLiteral("add"));
+    label.state = ChangeState::Failed;
+    label.message = QStringLiteral("Could not reach GitHub");
+    rig.queue->enqueue(label);
+    row = rig.panel->cardChanges().first().toMap();
+    QCOMPARE(row.value(QStringLiteral("actions")).toString(), QStringLiteral("failed"));
+    QCOMPARE(row.value(QStringLiteral("message")).toString(), QStringLiteral("Could not reach GitHub"));
+    rig.panel->retryChange(row.value(QStringLiteral("id")).toString());
+    QTRY_VERIFY(rig.queue->getOps().isEmpty());
+    QCOMPARE(rig.issue(1)->labelIds, QStringList{rig.labelId});
+}
+
+void CardPanelViewModelTest::panelStateResetsWhenCardChanges()
+{
+    PanelRig rig;
+    rig.open(0);
+    rig.panel->toggleLabelPicker();
+    rig.panel->beginBodyEdit();
+    rig.panel->setBodyDraft(QStringLiteral("half written"));
+    rig.panel->setCommentText(QStringLiteral("draft comment"));
+    // A refresh brings a new title: the drafts go, the picker stays.
+    rig.issue(0)->title = QStringLiteral("Renamed elsewhere");
+    await(rig.board->refetch());
+    QCOMPARE(rig.panel->title(), QStringLiteral("Renamed elsewhere"));
+    QVERIFY(!rig.panel->editingBody());
+    QCOMPARE(rig.panel->bodyDraft(), QStringLiteral("Body 1"));
+    QCOMPARE(rig.panel->commentText(), QString());
+    QVERIFY(rig.panel->labelPickerOpen());
+}
+
+QTEST_GUILESS_MAIN(CardPanelViewModelTest)
+#include "card_panel_view_model_test.moc"
