@@ -1,7 +1,6 @@
 // The card panel's view-model against the fake GitHub: what each edit sends (and when it sends
 // nothing), comments, the footer actions, and the review actions on queued Changes.
-#include "board/board_queries.h"
-#include "changes_rig.h"
+#include "card_panel_rig.h"
 #include "ui/card_panel/card_panel_rules.h"
 #include "ui/card_panel/card_panel_view_model.h"
 
@@ -10,63 +9,6 @@
 
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
-
-// The board on screen with the panel open on one of its cards.
-struct PanelRig : BoardRig {
-    BoardQueries queries{transport.get(), [this] { return token; }};
-    std::unique_ptr<CardPanelViewModel> panel;
-
-    PanelRig()
-    {
-        ProjectColumns columns;
-        ProjectField status;
-        status.id = statusFieldId;
-        status.name = QStringLiteral("Status");
-        for (int i = 0; i < optionIds.size(); ++i)
-            status.options << FieldOption{optionIds[i], optionNames[i], QStringLiteral("GRAY")};
-        columns.statusField = status;
-        columns.fields << status;
-        cache->setData(query_keys::projectColumns(projectId), QVariant::fromValue(columns));
-
-        CardPanelDeps deps;
-        deps.cache = cache.get();
-        deps.queue = queue.get();
-        deps.monitor = monitor.get();
-        deps.mutations = mutations.get();
-        deps.scheduler = scheduler.get();
-        deps.commentsQuery = [this](QString fullName, std::optional<int> number) {
-            return queries.issueComments(fullName, number);
-        };
-        deps.labelsQuery = [this](QString owner, QString name) { return queries.repoLabels(owner, name); };
-        panel = std::make_unique<CardPanelViewModel>(deps);
-        panel->setHomeRepo(QStringLiteral("octo/repo"));
-        panel->setHomeRepoId(repoNodeId);
-        panel->setProjectId(projectId);
-    }
-    void open(int index) { panel->setItemId(itemIds[index]); }
-    // Waits for the panel's action `name` and answers whether it succeeded.
-    bool finished(const QString &name)
-    {
-        QSignalSpy spy(panel.get(), &CardPanelViewModel::actionFinished);
-        if (!spinUntil([&] {
-                for (const auto &args : spy) {
-                    if (args.at(0).toString() == name)
-                        return true;
-                }
-                return false;
-            }))
-            return false;
-        for (const auto &args : spy) {
-            if (args.at(0).toString() == name)
-                return args.at(1).toBool();
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 class CardPanelViewModelTest : public QObject {
     Q_OBJECT
