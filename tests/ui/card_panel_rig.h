@@ -13,6 +13,7 @@ namespace quorvel::test {
 struct PanelRig : BoardRig {
     BoardQueries queries{transport.get(), [this] { return token; }};
     std::unique_ptr<CardPanelViewModel> panel;
+    QList<QPair<QString, bool>> done; // the panel's finished actions, oldest first
 
     PanelRig()
     {
@@ -40,25 +41,31 @@ struct PanelRig : BoardRig {
         panel->setHomeRepo(QStringLiteral("octo/repo"));
         panel->setHomeRepoId(repoNodeId);
         panel->setProjectId(projectId);
+        QObject::connect(panel.get(), &CardPanelViewModel::actionFinished,
+                         [this](const QString &name, bool ok) {
+                             done.append({name, ok});
+                         });
     }
     void open(int index) { panel->setItemId(itemIds[index]); }
-    // Waits for the panel's action `name` and answers whether it succeeded.
+    // Waits for the panel's action `name` (also one that ended before the call) and answers
+    // whether it succeeded.
     bool finished(const QString &name)
     {
-        QSignalSpy spy(panel.get(), &CardPanelViewModel::actionFinished);
-        if (!spinUntil([&] {
-                for (const auto &args : spy) {
-                    if (args.at(0).toString() == name)
-                        return true;
+        qsizetype at = -1;
+        const auto find = [&] {
+            for (qsizetype i = 0; i < done.size(); ++i) {
+                if (done[i].first == name) {
+                    at = i;
+                    return true;
                 }
-                return false;
-            }))
+            }
             return false;
-        for (const auto &args : spy) {
-            if (args.at(0).toString() == name)
-                return args.at(1).toBool();
-        }
-        return false;
+        };
+        if (!spinUntil(find, 20000))
+            return false;
+        const bool ok = done[at].second;
+        done.removeAt(at);
+        return ok;
     }
 };
 

@@ -133,7 +133,8 @@ void CardPanelUiTest::showsTheCardAndEditsTheTitle()
     QTRY_VERIFY(field->isVisible());
     QTRY_VERIFY(field->hasActiveFocus());
     field->setProperty("text", QString());
-    QTest::keyClicks(m_window.get(), QStringLiteral("Typed title"));
+    for (const QChar c : QStringLiteral("Typed title"))
+        QTest::keyClick(m_window.get(), c.toLatin1());
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(rig.issue(0)->title, QStringLiteral("Typed title"));
     QTRY_VERIFY(texts().contains(QStringLiteral("Typed title")));

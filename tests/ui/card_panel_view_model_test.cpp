@@ -346,22 +346,17 @@ void CardPanelViewModelTest::conflictAndFailureActions()
 {
     PanelRig rig;
     rig.open(0);
+    // Changes are put in the queue already stopped, so that replay leaves them alone.
     Change move = rig.recordMove(0, 2);
+    move.state = ChangeState::Conflict;
+    move.message = QStringLiteral("Changed on GitHub");
     rig.queue->enqueue(move);
     QCOMPARE(rig.panel->cardChanges().size(), 1);
     QVariantMap row = rig.panel->cardChanges().first().toMap();
     QCOMPARE(row.value(QStringLiteral("text")).toString(), QStringLiteral("Move to \"Done\""));
-    QCOMPARE(row.value(QStringLiteral("actions")).toString(), QStringLiteral("undo"));
-    QVERIFY(!rig.panel->cardChangesHaveProblem());
-
-    // Conflict: "Use mine" sends it again without the check.
-    rig.queue->update(move.id, [](Change &c) {
-        c.state = ChangeState::Conflict;
-        c.message = QStringLiteral("Changed on GitHub");
-    });
-    row = rig.panel->cardChanges().first().toMap();
     QCOMPARE(row.value(QStringLiteral("actions")).toString(), QStringLiteral("conflict"));
     QVERIFY(rig.panel->cardChangesHaveProblem());
+    // "Use mine" sends it again without the check.
     rig.setRemoteOption(rig.itemIds[0], rig.optionIds[1]);
     rig.panel->useMine(move.id);
     QTRY_VERIFY(rig.queue->getOps().isEmpty());
