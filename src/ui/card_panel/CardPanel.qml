@@ -42,12 +42,25 @@ Rectangle {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
         spacing: 8
-        Icon {
-            name: !panel.model ? "" : panel.model.type === "PULL_REQUEST" ? "pull-request"
-                  : panel.model.type === "DRAFT_ISSUE" ? "file-text" : "check-circle"
-            color: !panel.model ? Theme.mutedForeground : panel.model.type === "PULL_REQUEST" ? Theme.pullRequest
-                   : panel.model.type === "ISSUE" ? Theme.success : Theme.mutedForeground
+        // Issue: a ring with a dot, green; pull request: violet; draft: a document, muted.
+        Item {
             width: 16; height: 16
+            readonly property string type: panel.model ? panel.model.type : ""
+            Rectangle {
+                visible: parent.type === "ISSUE"
+                anchors.centerIn: parent
+                width: 14; height: 14; radius: 7
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.success
+                Rectangle { anchors.centerIn: parent; width: 4; height: 4; radius: 2; color: Theme.success }
+            }
+            Icon {
+                visible: parent.type !== "ISSUE"
+                anchors.fill: parent
+                name: parent.type === "PULL_REQUEST" ? "pull-request" : "file-text"
+                color: parent.type === "PULL_REQUEST" ? Theme.pullRequest : Theme.mutedForeground
+            }
         }
         Text {
             visible: panel.model && panel.model.number > 0

@@ -176,11 +176,15 @@ ColumnLayout {
         delegate: BodyText { visible: modelData !== ""; text: modelData; small: true; color: Theme.destructive }
     }
 
+    // The dialog follows the comment awaiting confirmation; closing it in any way cancels.
+    readonly property bool askingDelete: section.model !== null && section.model.commentAwaitingDelete !== 0
+    onAskingDeleteChanged: askingDelete ? deleteDialog.open() : deleteDialog.close()
+
     ConfirmDialog {
+        id: deleteDialog
         title: "Delete this comment?"
         confirmText: "Delete"
-        visible: section.model && section.model.commentAwaitingDelete !== 0
         onConfirmed: section.model.confirmDeleteComment()
-        onClosed: if (section.model && section.model.commentAwaitingDelete !== 0) section.model.cancelDeleteComment()
+        onClosed: if (section.askingDelete) section.model.cancelDeleteComment()
     }
 }
