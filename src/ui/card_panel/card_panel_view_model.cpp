@@ -835,10 +835,12 @@ void CardPanelViewModel::confirmDelete()
         // A card made offline is only its queued Changes: discarding them is the delete, also
         // offline. Later edits of the same local card go with it, or replay would send them for
         // a card that never reaches GitHub.
+        // Each removal recomputes the panel (and the card goes with its create): work on copies.
         const ChangeList own = m_ownChanges;
+        const QString localId = m_card->itemId;
         if (m_deps.queue) {
             for (const Change &change : own) {
-                if (change.itemId == m_card->itemId && m_deps.queue->getBusyId() != change.id)
+                if (change.itemId == localId && m_deps.queue->getBusyId() != change.id)
                     m_deps.queue->remove(change.id);
             }
         }
