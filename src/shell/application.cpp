@@ -25,6 +25,8 @@
 
 Q_IMPORT_QML_PLUGIN(Quorvel_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvel_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvel_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_StatsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_BoardPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvel_MascotPlugin)
