@@ -169,7 +169,20 @@ QCoro::Task<ReplayOutcome> replayLabel(Change change, SyncApi *api, DrainBoards 
     co_return done();
 }
 
-QCoro::Task<ReplayOutcome> replayComment(Change change, SyncApi *api)
+// Comments and drafts are not idempotent: before one is sent, the Change is saved as uncertain, so
+// that if the program dies before GitHub's answer is recorded, the next attempt looks on GitHub
+// first instead of making it a second time.
+QCoro::Task<> markSending(ChangeQueue *queue, QString changeId)
+{
+    QPointer<ChangeQueue> guard(queue);
+    if (!guard)
+        co_return;
+    guard->update(changeId, [](Change &c) { c.uncertain = true; });
+    QCoro::Task<> written = guard->flush();
+    co_await written;
+}
+
+QCoro::Task<ReplayOutcome> replayComment(Change change, SyncApi *api, ChangeQueue *queue)
 {
     if (change.uncertain) {
         // It may have reached GitHub before the connection dropped: never post it twice.
@@ -180,6 +193,9 @@ QCoro::Task<ReplayOutcome> replayComment(Change change, SyncApi *api)
                 withinOwnWindow(c.value(QLatin1String("created_at")).toString(), change.createdAt))
                 co_return done();
         }
+    } else {
+        QCoro::Task<> marked = markSending(queue, change.id);
+        co_await marked;
     }
     co_await api->addComment(change.repoFullName, change.issueNumber, change.body);
     co_return done();
@@ -203,6 +219,10 @@ QCoro::Task<ReplayOutcome> replayCreate(Change change, SyncApi *api, DrainBoards
         }
     }
     if (!draft) {
+        if (!change.uncertain) {
+            QCoro::Task<> marked = markSending(queue, change.id);
+            co_await marked;
+        }
         const CreatedDraft made = co_await api->addDraft(change.projectId, change.title, change.body);
         draft = made;
     }
@@ -270,7 +290,7 @@ QCoro::Task<ReplayOutcome> replayChange(Change change, SyncApi *api, DrainBoards
         co_return o;
     }
     if (change.kind == ChangeKind::Comment) {
-        const ReplayOutcome o = co_await replayComment(change, api);
+        const ReplayOutcome o = co_await replayComment(change, api, queue);
         co_return o;
     }
     if (change.kind == ChangeKind::Create) {

@@ -1,21 +1,27 @@
 #pragma once
 
+#include "board/board_rules.h"
 #include "board/query_cache.h"
+#include "changes/board_mutations.h"
 #include "changes/change_queue.h"
+#include "changes/change_rules.h"
 #include "changes/replay.h"
 #include "changes/sync_api.h"
 #include "changes/sync_scheduler.h"
 #include "fake_github.h"
 #include "github/connectivity_monitor.h"
+#include "github/graphql_operations.h"
 #include "github/transport.h"
 #include "shell/http_facility.h"
 #include "shell/key_value_store.h"
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -50,13 +56,29 @@ inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr *error, 
     *done = true;
 }
 
+// Runs the event loop until `done` holds, without the fixed sleeps of QTest::qWaitFor: loopback
+// HTTP needs many turns of the loop, and the randomized stories must run in seconds.
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake; // WaitForMoreEvents sleeps until something happens; this is something
+    wake.start(20);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 template <typename T> T await(QCoro::Task<T> task)
 {
     std::optional<T> out;
     std::exception_ptr error;
     bool done = false;
     captureInto<T>(std::move(task), &out, &error, &done);
-    if (!QTest::qWaitFor([&done] { return done; }, 60000))
+    if (!spinUntil([&done] { return done; }))
         qFatal("a coroutine did not finish within 60 s");
     if (error)
         std::rethrow_exception(error);
@@ -68,7 +90,7 @@ inline void await(QCoro::Task<> task)
     std::exception_ptr error;
     bool done = false;
     captureVoid(std::move(task), &error, &done);
-    if (!QTest::qWaitFor([&done] { return done; }, 60000))
+    if (!spinUntil([&done] { return done; }))
         qFatal("a coroutine did not finish within 60 s");
     if (error)
         std::rethrow_exception(error);
@@ -271,6 +293,59 @@ struct ChangesRig {
         c.statusName = optionNames[option];
         return stampChange(c, QDateTime::currentMSecsSinceEpoch());
     }
+};
+
+// The board's items as the board view loads them.
+inline QCoro::Task<QVariant> loadCards(GitHubTransport *transport, QString projectId, QString statusFieldId,
+                                       QString token)
+{
+    const QJsonArray items = co_await fetchAllProjectItems(transport, projectId, token);
+    co_return QVariant::fromValue(projectItemsToCards(items, statusFieldId));
+}
+
+// A board on screen: the rig with the mutations and the items entry in use by a view.
+struct BoardRig : ChangesRig {
+    std::unique_ptr<BoardMutations> mutations;
+    std::unique_ptr<QueryObserver> board;
+
+    BoardRig()
+    {
+        mutations = std::make_unique<BoardMutations>(cache.get(), transport.get(), monitor.get(), queue.get(),
+                                                     scheduler.get());
+        mutations->setContext(MutationContext{token, projectId, statusFieldId});
+        board = std::make_unique<QueryObserver>(cache.get());
+        GitHubTransport *t = transport.get();
+        const QString p = projectId, f = statusFieldId, tok = token;
+        board->setQuery(projectItemsKey(projectId), [t, p, f, tok]() { return loadCards(t, p, f, tok); });
+        if (!spinUntil([this] { return cache->dataAs<CardList>(projectItemsKey(projectId)).has_value(); }))
+            qFatal("the board did not load");
+        signIn();
+    }
+
+    [[nodiscard]] CardList cached() const
+    {
+        return cache->dataAs<CardList>(projectItemsKey(projectId)).value_or(CardList{});
+    }
+    [[nodiscard]] Card cachedCard(const QString &itemId) const
+    {
+        for (const Card &c : cached()) {
+            if (c.itemId == itemId)
+                return c;
+        }
+        return {};
+    }
+    // The board as the user sees it: GitHub's copy with the pending Changes laid over it.
+    [[nodiscard]] CardList shown() const { return applyPendingChanges(cached(), queue->getOps(), projectId); }
+    [[nodiscard]] Card shownCard(const QString &itemId) const
+    {
+        for (const Card &c : shown()) {
+            if (c.itemId == itemId)
+                return c;
+        }
+        return {};
+    }
+    void goOffline() { monitor->recordUnreachable(); }
+    void waitForBoardLoaded() { QTRY_VERIFY(!cache->state(projectItemsKey(projectId))->isFetching()); }
 };
 
 } // namespace quorvel::test

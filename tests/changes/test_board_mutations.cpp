@@ -12,58 +12,6 @@ using namespace quorvel::test;
 
 namespace {
 
-// The board's items as the board view loads them.
-QCoro::Task<QVariant> loadCards(GitHubTransport *transport, QString projectId, QString statusFieldId,
-                                QString token)
-{
-    const QJsonArray items = co_await fetchAllProjectItems(transport, projectId, token);
-    co_return QVariant::fromValue(projectItemsToCards(items, statusFieldId));
-}
-
-// A board on screen: the rig with the mutations and the items entry in use by a view.
-struct BoardRig : ChangesRig {
-    std::unique_ptr<BoardMutations> mutations;
-    std::unique_ptr<QueryObserver> board;
-
-    BoardRig()
-    {
-        mutations = std::make_unique<BoardMutations>(cache.get(), transport.get(), monitor.get(), queue.get(),
-                                                     scheduler.get());
-        mutations->setContext(MutationContext{token, projectId, statusFieldId});
-        board = std::make_unique<QueryObserver>(cache.get());
-        GitHubTransport *t = transport.get();
-        const QString p = projectId, f = statusFieldId, tok = token;
-        board->setQuery(projectItemsKey(projectId), [t, p, f, tok]() { return loadCards(t, p, f, tok); });
-        QTRY_VERIFY(cache->dataAs<CardList>(projectItemsKey(projectId)).has_value());
-        signIn();
-    }
-
-    [[nodiscard]] CardList cached() const
-    {
-        return cache->dataAs<CardList>(projectItemsKey(projectId)).value_or(CardList{});
-    }
-    [[nodiscard]] Card cachedCard(const QString &itemId) const
-    {
-        for (const Card &c : cached()) {
-            if (c.itemId == itemId)
-                return c;
-        }
-        return {};
-    }
-    // The board as the user sees it: GitHub's copy with the pending Changes laid over it.
-    [[nodiscard]] CardList shown() const { return applyPendingChanges(cached(), queue->getOps(), projectId); }
-    [[nodiscard]] Card shownCard(const QString &itemId) const
-    {
-        for (const Card &c : shown()) {
-            if (c.itemId == itemId)
-                return c;
-        }
-        return {};
-    }
-    void goOffline() { monitor->recordUnreachable(); }
-    void waitForBoardLoaded() { QTRY_VERIFY(!cache->state(projectItemsKey(projectId))->isFetching()); }
-};
-
 QString messageOf(const std::exception_ptr &error)
 {
     return errorMessage(error);
@@ -165,6 +113,10 @@ private slots:
         BoardRig rig;
         rig.fake.setFault(QStringLiteral("UpdateIssue"),
                           fakegithub::Fault::withStatus(422, R"({"message":"Validation Failed"})"));
+        // What the board shows when the failure is reported, before the refetch that follows it.
+        QString titleAtFailure;
+        connect(rig.mutations->editState(), &MutationState::failed, this,
+                [&] { titleAtFailure = rig.cachedCard(rig.itemIds[0]).title; });
         auto task = rig.mutations->editIssue(
             {rig.issueNodeIds[0], rig.itemIds[0], EditFields{QStringLiteral("New"), {}, {}}});
         QCOMPARE(rig.cachedCard(rig.itemIds[0]).title, QStringLiteral("New"));
@@ -173,7 +125,10 @@ private slots:
         QVERIFY(rig.mutations->editState()->isError());
         QCOMPARE(rig.mutations->editState()->errorMessage(),
                  QStringLiteral("GitHub API error 422: Validation Failed"));
-        QCOMPARE(rig.cachedCard(rig.itemIds[0]).title, QStringLiteral("Issue 1"));
+        QCOMPARE(titleAtFailure, QStringLiteral("Issue 1"));
+        QVERIFY(rig.cache->isStale(projectItemsKey(rig.projectId)) ||
+                rig.cache->state(projectItemsKey(rig.projectId))->isFetching() ||
+                rig.fake.requestCount(QStringLiteral("GetProjectItems")) == 2);
         QVERIFY(rig.queue->getOps().isEmpty());
         QCOMPARE(rig.cache->runningMutations(), 0);
     }
@@ -387,11 +342,14 @@ private slots:
                           fakegithub::Fault::withStatus(403, R"({"message":"No"})"));
         rig.fake.setFault(QStringLiteral("DeleteProjectItem"),
                           fakegithub::Fault::withStatus(500, R"({"message":"Boom"})"));
+        qsizetype cardsAtFailure = 0;
+        connect(rig.mutations->deleteState(), &MutationState::failed, this,
+                [&] { cardsAtFailure = rig.cached().size(); });
         auto task = rig.mutations->deleteCard({rig.itemIds[1], QStringLiteral("ISSUE"), rig.issueNodeIds[1]});
         QCOMPARE(rig.cached().size(), 2);
         const std::exception_ptr error = failureOf(std::move(task));
         QCOMPARE(messageOf(error), QStringLiteral("GitHub API error 500: Boom"));
-        QCOMPARE(rig.cached().size(), 3);
+        QCOMPARE(cardsAtFailure, 3);
         QCOMPARE(rig.fake.requestCount(QStringLiteral("DeleteProjectItem")), 1);
     }
 
