@@ -9,7 +9,7 @@
 #include <optional>
 
 // The eight query keys of the board data, their loaders over GitHub and their "runs only when"
-// conditions, ready for a QueryObserver: observer.setQuery(spec.key, spec.loader, spec.enabled).
+// conditions, ready for a QueryObserver: observer.setQuery(query.key, query.loader, query.enabled).
 namespace quorvel {
 
 class GitHubTransport;

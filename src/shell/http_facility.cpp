@@ -182,27 +182,27 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
         throw HttpError(QStringLiteral("No network access"));
     exchange->sent = true;
 
-    const HttpRequest &spec = exchange->request;
-    QNetworkRequest request(spec.url);
-    for (const auto &[name, value] : spec.headers)
+    const HttpRequest &asked = exchange->request;
+    QNetworkRequest request(asked.url);
+    for (const auto &[name, value] : asked.headers)
         request.setRawHeader(name, value);
     // Every hop of a redirection is checked against the same allow-list as the first URL.
-    if (spec.maxRedirections && *spec.maxRedirections <= 0) {
+    if (asked.maxRedirections && *asked.maxRedirections <= 0) {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     } else {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::UserVerifiedRedirectPolicy);
-        if (spec.maxRedirections)
-            request.setMaximumRedirectsAllowed(*spec.maxRedirections);
+        if (asked.maxRedirections)
+            request.setMaximumRedirectsAllowed(*asked.maxRedirections);
     }
 
-    QNetworkReply *reply = spec.body ? m_network->sendCustomRequest(request, spec.method, *spec.body)
-                                     : m_network->sendCustomRequest(request, spec.method);
+    QNetworkReply *reply = asked.body ? m_network->sendCustomRequest(request, asked.method, *asked.body)
+                                     : m_network->sendCustomRequest(request, asked.method);
     exchange->reply = reply;
 
     // The connections hold the exchange; they go with the reply.
     const std::shared_ptr<HttpExchange> ex = exchange;
-    const bool followsRedirects = !(spec.maxRedirections && *spec.maxRedirections <= 0);
+    const bool followsRedirects = !(asked.maxRedirections && *asked.maxRedirections <= 0);
     // The head of a redirection that is about to be followed is not the answer.
     auto isBeingRedirected = [reply, followsRedirects] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -261,7 +261,7 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
         }
         wake(ex);
     });
-    if (spec.connectTimeoutMs && *spec.connectTimeoutMs > 0) {
+    if (asked.connectTimeoutMs && *asked.connectTimeoutMs > 0) {
         ex->connectTimer = std::make_unique<QTimer>();
         ex->connectTimer->setSingleShot(true);
         ex->connectTimer->setTimerType(Qt::PreciseTimer);
@@ -271,7 +271,7 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
             ex->error = QStringLiteral("Connection timed out");
             reply->abort();
         });
-        ex->connectTimer->start(*spec.connectTimeoutMs);
+        ex->connectTimer->start(*asked.connectTimeoutMs);
     }
 
     while (!exchange->closed && exchange->error.isEmpty() && !exchange->headReady && !exchange->finished) {
