@@ -54,7 +54,8 @@ private slots:
         QCOMPARE(window->title(), QStringLiteral("Quorvel"));
         QCOMPARE(window->size(), QSize(1400, 900));
         QCOMPARE(window->minimumSize(), QSize(900, 600));
-        QCOMPARE(window->maximumSize(), QSize(QWINDOWSIZE_MAX, QWINDOWSIZE_MAX));
+        const int unbounded = (1 << 24) - 1; // Qt's "no maximum" (QWINDOWSIZE_MAX)
+        QCOMPARE(window->maximumSize(), QSize(unbounded, unbounded));
         QVERIFY(!window->flags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(window->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(window));
