@@ -153,7 +153,9 @@ Rectangle {
                     out.push({ kind: "lane", id: lane.laneId, x: r.x, y: r.y, width: r.width, height: r.height })
                 if (lane.collapsed) continue
                 const list = lane.item.list
-                for (const c of list.contentItem.children) {
+                const kids = list.contentItem.children
+                for (let k = 0; k < kids.length; ++k) {
+                    const c = kids[k]
                     if (!c.isCard || c.itemId === view.model.draggedId) continue
                     const cr = c.mapToItem(dragArea, 0, 0, c.width, c.height)
                     out.push({ kind: "card", id: c.itemId, x: cr.x, y: cr.y, width: cr.width, height: cr.height })
@@ -235,7 +237,10 @@ Rectangle {
     Shortcut {
         sequence: "Escape"
         enabled: view.model.dragging
-        onActivated: view.model.cancelDrag()
+        onActivated: {
+            dragArea.pressedCard = null
+            view.model.cancelDrag()
+        }
     }
     Shortcut {
         sequences: [StandardKey.Find]

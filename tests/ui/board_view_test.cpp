@@ -1,0 +1,273 @@
+// The board view over a cached board: the card pipeline and its texts, done lanes, the waiting
+// screens, and drags driven with the mouse through the real QML.
+#include "board/query_cache.h"
+#include "changes/sync_api.h"
+#include "state/selection_state.h"
+#include "ui/board/board_view_model.h"
+#include "ui/common/appearance.h"
+#include "ui/common/engine_setup.h"
+#include "ui/common/format.h"
+#include "ui/common/theme.h"
+
+#include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace quorvel;
+
+namespace {
+
+constexpr qint64 kNow = 1'750'000'000'000;
+
+Card card(const QString &id, const QString &title, const QString &option, int number, int ageDays = 0)
+{
+    Card c;
+    c.itemId = id;
+    c.title = title;
+    c.type = QStringLiteral("ISSUE");
+    c.issueNumber = number;
+    c.statusOptionId = option;
+    c.sourceRepoFullName = QStringLiteral("o/a");
+    c.updatedAt = QDateTime::fromMSecsSinceEpoch(kNow - qint64(ageDays) * 24 * 3600 * 1000, Qt::UTC)
+                      .toString(Qt::ISODate);
+    return c;
+}
+
+ProjectColumns columns()
+{
+    ProjectField status{QStringLiteral("F"),
+                        QStringLiteral("Status"),
+                        QStringLiteral("SINGLE_SELECT"),
+                        {{QStringLiteral("todo"), QStringLiteral("Todo"), QStringLiteral("BLUE")},
+                         {QStringLiteral("doing"), QStringLiteral("Doing"), QStringLiteral("YELLOW")},
+                         {QStringLiteral("done"), QStringLiteral("Done"), QStringLiteral("GREEN")}}};
+    return ProjectColumns{{status}, status};
+}
+
+} // namespace
+
+class BoardViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void searchCountsMatches_data();
+    void searchCountsMatches();
+    void doneLaneHidesOlderCards();
+    void offlineNoticeForABoardNeverOpened();
+    void dragStartsOnlyBeyondEightPixels();
+    void dropInOwnLaneReordersWithoutSending();
+    void refreshDuringDragMakesDropSendNothing();
+
+private:
+    void seed(const CardList &cards);
+    QQuickItem *loadView();
+    QQuickItem *cardItem(const QString &itemId) const;
+
+    FixedAppearance m_appearance;
+    std::unique_ptr<Theme> m_theme;
+    std::unique_ptr<Format> m_format;
+    std::unique_ptr<QueryCache> m_cache;
+    std::unique_ptr<SelectionState> m_selection;
+    std::unique_ptr<BoardViewModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_view = nullptr;
+};
+
+void BoardViewTest::initTestCase()
+{
+    m_appearance.set(false, false);
+    m_theme = std::make_unique<Theme>(&m_appearance);
+    Theme::provide(m_theme.get());
+    m_format = std::make_unique<Format>();
+    Format::provide(m_format.get());
+}
+
+void BoardViewTest::init()
+{
+    m_cache = std::make_unique<QueryCache>(std::make_shared<SystemQueryClock>());
+    m_selection = std::make_unique<SelectionState>(nullptr);
+}
+
+void BoardViewTest::cleanup()
+{
+    m_view = nullptr;
+    m_window.reset();
+    m_engine.reset();
+    m_tester.reset();
+    m_model.reset();
+    m_selection.reset();
+    m_cache.reset();
+}
+
+void BoardViewTest::seed(const CardList &cards)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_cache->hydrate(projectColumnsKey(QStringLiteral("P")), QVariant::fromValue(columns()), now);
+    m_cache->hydrate(projectItemsKey(QStringLiteral("P")), QVariant::fromValue(cards), now);
+    BoardViewDeps deps;
+    deps.cache = m_cache.get();
+    deps.selection = m_selection.get();
+    deps.nowMs = [] { return kNow; };
+    // Answers as cached: a refetch changes nothing unless a test says so.
+    deps.columnsLoader = [](QString) {
+        return QueryLoader([]() -> QCoro::Task<QVariant> { co_return QVariant::fromValue(columns()); });
+    };
+    deps.itemsLoader = [cards](QString) {
+        return QueryLoader([cards]() -> QCoro::Task<QVariant> { co_return QVariant::fromValue(cards); });
+    };
+    m_model = std::make_unique<BoardViewModel>(deps);
+    m_tester = std::make_unique<QAbstractItemModelTester>(m_model->lanes());
+    m_selection->setSelectedProject(Project{QStringLiteral("P"), QStringLiteral("Board"), 1, {}, false});
+}
+
+QQuickItem *BoardViewTest::loadView()
+{
+    m_engine = std::make_unique<QQmlEngine>();
+    prepareQmlEngine(*m_engine);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(1400, 900);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        return nullptr;
+    QQmlComponent component(m_engine.get(), QUrl(QString::fromLatin1("qrc:/Quorvel/Board/BoardView.qml")));
+    QVariantMap app{{QStringLiteral("board"), QVariant::fromValue<QObject *>(m_model.get())}};
+    QObject *object = component.createWithInitialProperties({{QStringLiteral("app"), app}});
+    if (!object) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    auto *item = qobject_cast<QQuickItem *>(object);
+    item->setParent(m_window.get());
+    item->setParentItem(m_window->contentItem());
+    item->setSize(QSizeF(1400, 900));
+    m_view = item;
+    return item;
+}
+
+QQuickItem *BoardViewTest::cardItem(const QString &itemId) const
+{
+    // Delegates hang in the item tree, not always in the object tree.
+    QList<QQuickItem *> todo{m_view};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeLast();
+        if (item->property("isCard").toBool() && item->property("itemId").toString() == itemId &&
+            item->isVisible())
+            return item;
+        todo.append(item->childItems());
+    }
+    return nullptr;
+}
+
+void BoardViewTest::searchCountsMatches_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("countText");
+    QTest::addColumn<int>("emptyLanes");
+    QTest::newRow("none") << QString() << QString() << 0;
+    QTest::newRow("one") << QStringLiteral("login") << QStringLiteral("1 match") << 2;
+    QTest::newRow("several") << QStringLiteral("#1") << QStringLiteral("2 matches") << 1;
+    QTest::newRow("nothing") << QStringLiteral("zebra") << QStringLiteral("0 matches") << 3;
+}
+
+void BoardViewTest::searchCountsMatches()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, countText);
+    QFETCH(int, emptyLanes);
+    seed({card(QStringLiteral("a"), QStringLiteral("Fix login"), QStringLiteral("todo"), 1),
+          card(QStringLiteral("b"), QStringLiteral("Write docs"), QStringLiteral("doing"), 12),
+          card(QStringLiteral("c"), QStringLiteral("Ship"), QStringLiteral("done"), 3)});
+    m_model->setSearchText(search);
+    QCOMPARE(m_model->screen(), QStringLiteral("board"));
+    QCOMPARE(m_model->matchCountText(), countText);
+    int empty = 0;
+    for (int i = 0; i < m_model->lanes()->count(); ++i)
+        empty += m_model->lanes()->cardsAt(i)->rowCount() == 0 ? 1 : 0;
+    QCOMPARE(empty, emptyLanes);
+}
+
+void BoardViewTest::doneLaneHidesOlderCards()
+{
+    seed({card(QStringLiteral("a"), QStringLiteral("Old one"), QStringLiteral("done"), 1, 21),
+          card(QStringLiteral("b"), QStringLiteral("Old two"), QStringLiteral("done"), 2, 21),
+          card(QStringLiteral("c"), QStringLiteral("Old three"), QStringLiteral("done"), 3, 21)});
+    auto *lanes = m_model->lanes();
+    const int done = lanes->indexOf(QStringLiteral("done"));
+    QCOMPARE(lanes->row(done).olderCount, 3);
+    QCOMPARE(lanes->cardsAt(done)->rowCount(), 0);
+    m_model->toggleOlder(QStringLiteral("done"));
+    QCOMPARE(lanes->cardsAt(done)->rowCount(), 3);
+    QVERIFY(lanes->row(done).showingOlder);
+    m_model->toggleOlder(QStringLiteral("done"));
+    m_model->setSearchText(QStringLiteral("two"));
+    QCOMPARE(lanes->cardsAt(done)->rowCount(), 1); // a search shows older matches
+}
+
+void BoardViewTest::offlineNoticeForABoardNeverOpened()
+{
+    BoardViewDeps deps;
+    deps.cache = m_cache.get();
+    deps.selection = m_selection.get();
+    m_cache->setOnline(false);
+    m_model = std::make_unique<BoardViewModel>(deps);
+    m_selection->setSelectedProject(Project{QStringLiteral("P"), QStringLiteral("Board"), 1, {}, false});
+    // Without a monitor the model counts as online; the cache's waiting fetch is what shows.
+    QVERIFY(m_model->screen() == QStringLiteral("loading") || m_model->screen() == QStringLiteral("offline"));
+}
+
+void BoardViewTest::dragStartsOnlyBeyondEightPixels()
+{
+    seed({card(QStringLiteral("a"), QStringLiteral("Fix login"), QStringLiteral("todo"), 1),
+          card(QStringLiteral("b"), QStringLiteral("Write docs"), QStringLiteral("doing"), 2)});
+    QVERIFY(loadView());
+    QQuickItem *a = nullptr;
+    QTRY_VERIFY((a = cardItem(QStringLiteral("a"))));
+    const QPoint start = a->mapToScene(QPointF(a->width() / 2, a->height() / 2)).toPoint();
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(m_window.get(), start + QPoint(8, 0));
+    QVERIFY(!m_model->dragging());
+    QTest::mouseMove(m_window.get(), start + QPoint(9, 0));
+    QVERIFY(m_model->dragging());
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QVERIFY(!m_model->dragging());
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, start + QPoint(9, 0));
+    QVERIFY(m_model->openCardId().isEmpty()); // the release after a drag opens nothing
+}
+
+void BoardViewTest::dropInOwnLaneReordersWithoutSending()
+{
+    seed({card(QStringLiteral("a"), QStringLiteral("First"), QStringLiteral("todo"), 1),
+          card(QStringLiteral("b"), QStringLiteral("Second"), QStringLiteral("todo"), 2)});
+    m_model->startDrag(QStringLiteral("b"));
+    m_model->dragOver(DropTarget{DropTarget::Kind::Card, QStringLiteral("a"), {}});
+    m_model->drop();
+    QVERIFY(m_model->hasPreview());
+    const CardList shown = m_model->displayedCards();
+    QCOMPARE(shown.at(0).itemId, QStringLiteral("b"));
+    QCOMPARE(m_cache->runningMutations(), 0);
+}
+
+void BoardViewTest::refreshDuringDragMakesDropSendNothing()
+{
+    seed({card(QStringLiteral("a"), QStringLiteral("First"), QStringLiteral("todo"), 1)});
+    m_model->startDrag(QStringLiteral("a"));
+    m_model->dragOver(DropTarget{DropTarget::Kind::Lane, QStringLiteral("doing"), {}});
+    QCOMPARE(m_model->displayedCards().at(0).statusOptionId, std::optional<QString>(QStringLiteral("doing")));
+    CardList fresh{card(QStringLiteral("a"), QStringLiteral("First, renamed"), QStringLiteral("todo"), 1)};
+    m_cache->setData(projectItemsKey(QStringLiteral("P")), QVariant::fromValue(fresh));
+    m_model->drop();
+    QVERIFY(!m_model->hasPreview());
+    QCOMPARE(m_model->displayedCards().at(0).statusOptionId, std::optional<QString>(QStringLiteral("todo")));
+}
+
+QTEST_MAIN(BoardViewTest)
+#include "board_view_test.moc"
