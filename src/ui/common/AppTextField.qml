@@ -22,6 +22,7 @@ C.TextField {
     font.family: Theme.font.family
     font.pixelSize: Platform.touch ? 16 : 14
     selectByMouse: true
+    clip: true
     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
 
     Accessible.role: Accessible.EditableText

@@ -54,17 +54,18 @@ ColumnLayout {
                 "Set <b>Expiration</b> to 90 days. GitHub emails you before it runs out, and you can make a new one here in a minute.",
                 (Platform.touch ? "Tap" : "Click") + " <b>Generate token</b> at the bottom and copy it. GitHub only shows it once."
             ]
-            RowLayout {
+            // Plain anchors, not a row layout: rich text must wrap at the width it finally gets.
+            Item {
                 required property string modelData
                 required property int index
                 Layout.fillWidth: true
-                spacing: 10
+                implicitHeight: Math.max(badge.height, itemText.height)
                 Accessible.role: Accessible.ListItem
                 Accessible.name: (index + 1) + ". " + itemText.text.replace(/<[^>]*>/g, "").replace(/&nbsp;/g, "")
                 Rectangle {
-                    Layout.preferredWidth: 22
-                    Layout.preferredHeight: 22
-                    Layout.alignment: Qt.AlignTop
+                    id: badge
+                    width: 22
+                    height: 22
                     radius: 11
                     color: Theme.secondary
                     Text {
@@ -79,7 +80,8 @@ ColumnLayout {
                 Text {
                     id: itemText
                     objectName: "makeStepItem" + index
-                    Layout.fillWidth: true
+                    x: 32
+                    width: parent.width - 32
                     text: modelData
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap

@@ -133,8 +133,8 @@ ColumnLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    BodyText { text: step.model.checkDisplayName; font.weight: Font.DemiBold; elide: Text.ElideRight; Layout.fillWidth: true }
-                    BodyText { text: "Signed in as @" + step.model.checkLogin; muted: true; small: true; Layout.fillWidth: true }
+                    BodyText { text: step.model.checkDisplayName; font.weight: Font.DemiBold; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
+                    BodyText { text: "Signed in as @" + step.model.checkLogin; muted: true; small: true; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
                 }
                 Icon {
                     name: "check-circle"

@@ -12,6 +12,11 @@
 
 namespace quorvel {
 
+namespace {
+// What saving the demo marker as a token answers.
+constexpr auto kNotAGitHubToken = "That's not a GitHub token.";
+} // namespace
+
 OnboardingModel::OnboardingModel(OnboardingHooks hooks, TokenSyncModel *sync, Platform *platform,
                                  QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_sync(sync), m_platform(platform)
@@ -388,10 +393,15 @@ QCoro::Task<> OnboardingModel::finishWith(std::optional<Project> project)
             QCoro::Task<> saving = m_hooks.savePat(m_tokenText.trimmed());
             co_await saving;
         }
-    } catch (const CommandError &) {
-        // The keyring's own rejection is not shown; the user gets our plain sentence.
-        const QString store = m_platform ? m_platform->secureStoreName() : QStringLiteral("keyring");
-        error = QStringLiteral("Couldn't save the token to the %1.").arg(store);
+    } catch (const CommandError &failure) {
+        // The interface's own refusal is shown as it is; the keyring's rejections are not, the
+        // user gets our plain sentence instead.
+        if (failure.text() == QLatin1String(kNotAGitHubToken)) {
+            error = failure.text();
+        } else {
+            const QString store = m_platform ? m_platform->secureStoreName() : QStringLiteral("keyring");
+            error = QStringLiteral("Couldn't save the token to the %1.").arg(store);
+        }
     } catch (const GitHubError &failure) {
         error = failure.message();
     } catch (const std::exception &failure) {

@@ -99,6 +99,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
         textAlignment: Qt.AlignLeft
+        font.pixelSize: root.menu ? 12 : 13
         variant: "link"
         size: "small"
         iconName: "info"

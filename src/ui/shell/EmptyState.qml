@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Mascot
 
 // The content area with no board: "Nothing here yet", or "You're offline" when the board list
 // never loaded on this device.
@@ -15,6 +16,12 @@ Item {
         width: Math.min(440, parent.width - 48)
         spacing: 10
 
+        Mascot {
+            visible: !state.offline
+            pose: "resting"
+            size: 120
+            Layout.alignment: Qt.AlignHCenter
+        }
         Icon {
             visible: state.offline
             name: "wifi-off"

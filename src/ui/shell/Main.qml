@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvel.Common
+import Quorvel.Mascot
 import Quorvel.Onboarding
 import Quorvel.Settings
 
@@ -74,7 +75,7 @@ ApplicationWindow {
         TokenScreen {
             model: window.app.onboarding
             sync: window.app.tokenSync
-            figure: window.app.figure !== undefined ? window.app.figure : null
+            figure: mascotFigure
             openLink: (url) => window.app.links.open(url)
             onSupportRequested: dialogs.openSupport()
             onSeveralDevicesRequested: dialogs.openSeveralDevices()
@@ -85,6 +86,12 @@ ApplicationWindow {
                 function onDone() { window.shell.tokenScreenOpen = false }
             }
         }
+    }
+
+    // The token screen's figures: the mascot in the pose of each step.
+    Component {
+        id: mascotFigure
+        Mascot {}
     }
 
     Component {

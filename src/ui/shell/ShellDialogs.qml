@@ -1,18 +1,15 @@
 import QtQuick
 import Quorvel.Common
 import Quorvel.Settings
+import Quorvel.Support
 
-// The shell-wide dialogs: the several-devices explanation and the support dialog (when the
-// program has one under `app.supportDialog`, a Component with `open()`).
+// The shell-wide dialogs: the several-devices explanation and the support dialog.
 Item {
     id: root
     required property var app
 
     function openSeveralDevices() { severalDevices.open() }
-    function openSupport() {
-        if (supportLoader.item)
-            supportLoader.item.open()
-    }
+    function openSupport() { support.open() }
 
     SeveralDevicesDialog {
         id: severalDevices
@@ -20,9 +17,9 @@ Item {
         openLink: (url) => root.app.links.open(url)
     }
 
-    Loader {
-        id: supportLoader
-        active: root.app.supportDialog !== undefined && root.app.supportDialog !== null
-        sourceComponent: root.app.supportDialog !== undefined ? root.app.supportDialog : null
+    SupportDialog {
+        id: support
+        objectName: "supportDialog"
+        viewModel: root.app.support !== undefined ? root.app.support : null
     }
 }

@@ -1,13 +1,420 @@
 #include "interface_setup.h"
 
+#include "board/board_observers.h"
+#include "board/board_queries.h"
+#include "board/board_rules.h"
+#include "board/query_cache.h"
+#include "board/query_clock.h"
+#include "board/query_kinds.h"
+#include "board/query_persistence.h"
+#include "board/refresh_gate.h"
+#include "changes/change_queue.h"
+#include "demo/demo_board_backend.h"
+#include "demo/demo_mode.h"
+#include "github/connectivity_monitor.h"
+#include "github/demo_backend.h"
+#include "github/graphql_operations.h"
+#include "github/rest_operations.h"
+#include "github/transport.h"
+#include "shell/command_bridge.h"
+#include "shell/external_links.h"
+#include "shell/facilities.h"
+#include "shell/http_facility.h"
+#include "shell/key_value_store.h"
+#include "state/local_storage.h"
+#include "state/selection_file_copy.h"
+#include "state/selection_state.h"
+#include "state/store_file.h"
+#include "state/timer.h"
+#include "token_store/token_session.h"
+#include "ui/board/board_view_model.h"
+#include "ui/board/board_view_setup.h"
+#include "ui/common/engine_setup.h"
+#include "ui/common/format.h"
+#include "ui/common/platform.h"
+#include "ui/common/portal_appearance.h"
+#include "ui/common/theme.h"
+#include "ui/settings/sign_out_model.h"
+#include "ui/settings/token_sync_model.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/sidebar_model.h"
+#include "ui/shell/stats_feeder.h"
+#include "ui/stats/stats_view_model.h"
+#include "ui/support/support_model.h"
+
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QQmlPropertyMap>
 
 namespace quorvel {
 
-void setupInterface(QQmlApplicationEngine &engine, Facilities &facilities)
+namespace {
+
+// The owner and name of "owner/name".
+std::pair<QString, QString> splitFullName(const QString &fullName)
 {
-    Q_UNUSED(engine);
-    Q_UNUSED(facilities);
+    const qsizetype slash = fullName.indexOf(QLatin1Char('/'));
+    return {fullName.left(slash), fullName.mid(slash + 1)};
+}
+
+bool isDemoToken(const std::optional<QString> &token)
+{
+    return token == QLatin1String(kDemoToken);
+}
+
+} // namespace
+
+Interface::Interface(Facilities &facilities, InterfaceOptions options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_facilities(facilities)
+{
+    createCore(facilities);
+    createViewModels(facilities);
+}
+
+Interface::~Interface()
+{
+    // The view-models go before the pieces they watch.
+    delete m_shell;
+    delete m_sidebar;
+    delete m_onboarding;
+    delete m_signOut;
+    delete m_tokenSync;
+}
+
+void Interface::createCore(Facilities &facilities)
+{
+    m_storage = m_options.localStorage ? m_options.localStorage
+                                       : std::make_shared<FileLocalStorage>(FileLocalStorage::defaultPath());
+
+    // The look of the interface: the desktop's colour scheme and motion wishes, the platform.
+    m_appearance = new PortalAppearance(this);
+    if (m_options.followDesktopAppearance)
+        m_appearance->start();
+    m_theme = std::make_unique<Theme>(m_appearance);
+    Theme::provide(m_theme.get());
+    m_platform = std::make_unique<Platform>(currentPlatform());
+    Platform::provide(m_platform.get());
+    m_format = std::make_unique<Format>();
+    Format::provide(m_format.get());
+
+    m_selection = new SelectionState(m_storage.get(), this);
+    m_fileCopy =
+        new SelectionFileCopy(m_selection, m_storage.get(),
+                              StoreFile::open(*facilities.store, QStringLiteral("ui-state.json")), {}, this);
+
+    const QUrl apiBase = m_options.apiBase.value_or(githubApiBase());
+    m_monitor = new ConnectivityMonitor(facilities.http.get(), apiBase, true, this);
+    // The probe never carries the demo marker; it is not a token GitHub knows.
+    m_monitor->setTokenProvider([selection = QPointer<SelectionState>(m_selection)] {
+        if (!selection || !selection->hasPat() || isDemoToken(selection->pat()))
+            return QString();
+        return selection->patText();
+    });
+
+    m_demoBackend =
+        new DemoBoardBackend(StoreFile::open(*facilities.store, QStringLiteral("demo-board.json")), this);
+    m_transport = std::make_unique<GitHubTransport>(facilities.http.get(), apiBase, m_monitor, m_demoBackend);
+    m_queries = std::make_unique<BoardQueries>(m_transport.get(),
+                                               [selection = QPointer<SelectionState>(m_selection)] {
+                                                   return selection ? selection->patText() : QString();
+                                               });
+
+    m_cache = new QueryCache(std::make_shared<SystemQueryClock>(), QueryKinds::standard(), this);
+    m_monitor->setNetworkSwitch([cache = QPointer<QueryCache>(m_cache)](bool online) {
+        if (cache)
+            cache->setOnline(online);
+    });
+    m_persistence = new QueryCachePersistence(
+        m_cache, StoreFile::open(*facilities.store, QStringLiteral("query-cache.json")).store(),
+        m_storage.get(), this);
+    m_gate = new RefreshGate(m_cache, this);
+    connect(m_selection, &SelectionState::patChanged, this,
+            [this] { m_gate->setToken(m_selection->patText()); });
+
+    m_queue = new ChangeQueue(
+        StoreFile::open(*facilities.store, QStringLiteral("offline-queue.json")).store(),
+        [selection = QPointer<SelectionState>(m_selection)] {
+            return selection ? selection->patText() : QString();
+        },
+        this);
+
+    DemoModeHooks demoHooks;
+    demoHooks.setDemoOnline = [monitor = QPointer<ConnectivityMonitor>(m_monitor)](bool on) {
+        if (monitor)
+            monitor->setDemoOnline(on);
+    };
+    demoHooks.clearQueryCache = [cache = QPointer<QueryCache>(m_cache)] {
+        if (cache)
+            cache->clear();
+    };
+    demoHooks.resetSelection = [selection = QPointer<SelectionState>(m_selection)] {
+        if (selection)
+            selection->resetSelection();
+    };
+    demoHooks.setSelectedProject = [selection =
+                                        QPointer<SelectionState>(m_selection)](std::optional<Project> p) {
+        if (selection)
+            selection->setSelectedProject(p);
+    };
+    demoHooks.setPat = [selection = QPointer<SelectionState>(m_selection)](std::optional<QString> token) {
+        if (selection)
+            selection->setPat(token);
+    };
+    m_demo = new DemoMode(m_demoBackend, demoHooks, this);
+
+    m_session = new TokenSession(facilities.commands.get(), m_selection, facilities.store.get(), this);
+    TokenHooks tokenHooks;
+    tokenHooks.leaveDemo = [this](bool signOut) { return leaveDemoHook(signOut); };
+    tokenHooks.clearChangeQueue = [this](QString token) { return clearChangeQueue(token); };
+    tokenHooks.clearPersistedCache = [this] { return clearPersistedCache(); };
+    tokenHooks.resetQueryCache = [cache = QPointer<QueryCache>(m_cache)] {
+        if (cache)
+            cache->clear();
+    };
+    m_session->setHooks(tokenHooks);
+
+    // The selected board's home repository follows the board for as long as the program runs.
+    m_deriver = new BoardRepoDeriver(
+        m_cache, *m_queries,
+        [selection = QPointer<SelectionState>(m_selection)] {
+            return selection ? selection->state().selectedRepo : std::nullopt;
+        },
+        [selection = QPointer<SelectionState>(m_selection)](const std::optional<QJsonObject> &repo) {
+            if (selection)
+                selection->setDerivedRepo(repo);
+        },
+        this);
+    const auto followBoard = [this] {
+        const auto &project = m_selection->state().selectedProject;
+        m_deriver->setSelectedProject(project ? std::optional<QString>(project->id) : std::nullopt);
+    };
+    connect(m_selection, &SelectionState::selectedProjectChanged, this, followBoard);
+    connect(m_selection, &SelectionState::patChanged, m_deriver, &BoardRepoDeriver::recompute);
+    followBoard();
+    m_monitor->start();
+}
+
+void Interface::createViewModels(Facilities &facilities)
+{
+    ShellHooks shellHooks;
+    shellHooks.resumeDemo = [this] { return resumeDemo(); };
+    shellHooks.loadPat = [this] { return loadPat(); };
+    shellHooks.restoreSelection = [this] { return m_fileCopy->restoreFromFile(); };
+    shellHooks.startSelectionCopy = [this] { m_fileCopy->start(); };
+    shellHooks.prepareToken = [this](QString token) { return prepareToken(token); };
+    shellHooks.releaseToken = [this] { releaseToken(); };
+    shellHooks.leaveDemo = [this] { return leaveDemo(); };
+    m_shell = new AppShell(m_selection, shellHooks, this);
+
+    SidebarQueries queries;
+    queries.boardsKey = [] { return query_keys::boards(); };
+    queries.boardsLoader = [this] { return m_queries->boards().loader; };
+    queries.labelsKey = [](const QString &fullName) {
+        const auto [owner, name] = splitFullName(fullName);
+        return query_keys::labels(owner, name);
+    };
+    queries.labelsLoader = [this](const QString &fullName) {
+        const auto [owner, name] = splitFullName(fullName);
+        return m_queries->labels(owner, name).loader;
+    };
+    queries.itemsKey = [](const QString &projectId) { return query_keys::projectItems(projectId); };
+    m_sidebar = new SidebarModel(m_cache, m_selection, m_storage.get(), queries, m_format.get(), this);
+    m_sidebar->setOnline(m_monitor->isOnline());
+    connect(m_monitor, &ConnectivityMonitor::onlineChanged, m_sidebar, &SidebarModel::setOnline);
+
+    TokenSyncHooks syncHooks;
+    syncHooks.getTokenSync = [this] { return askTokenSync(); };
+    syncHooks.setTokenSync = [this](bool enabled) { return applyTokenSync(enabled); };
+    m_tokenSync = new TokenSyncModel(syncHooks, this);
+
+    SignOutHooks signOutHooks;
+    signOutHooks.signOut = [this](bool everywhere) { return clearPat(everywhere); };
+    signOutHooks.queuedChangeCount = [this] { return int(m_queue->getOps().size()); };
+    m_signOut = new SignOutModel(signOutHooks, this);
+
+    OnboardingHooks onboardingHooks;
+    onboardingHooks.checkToken = [this](QString token) { return check(token); };
+    onboardingHooks.isOnline = [this] { return m_monitor->isOnline(); };
+    onboardingHooks.lookupSyncedToken = [this] { return lookupSynced(); };
+    onboardingHooks.savePat = [this](QString token) { return savePat(token); };
+    onboardingHooks.fetchBoards = [this](QString token) { return fetchBoards(token); };
+    onboardingHooks.enterDemo = [this] { return enterDemo(); };
+    onboardingHooks.selectProject = [this](std::optional<Project> project) {
+        m_selection->setSelectedProject(project);
+    };
+    ExternalLinkOpener *opener = facilities.links.get();
+    onboardingHooks.openExternal = [opener](QString url) {
+        if (opener)
+            openExternal(*opener, url);
+    };
+    onboardingHooks.hasRealToken = [this] {
+        return m_selection->hasPat() && !isDemoToken(m_selection->pat());
+    };
+    onboardingHooks.hasToken = [this] { return m_selection->hasPat(); };
+    m_onboarding = new OnboardingModel(onboardingHooks, m_tokenSync, m_platform.get(), this);
+
+    // The board view and the stats view of the content area, and the support dialog.
+    m_board = createBoardView(m_cache, m_selection, m_queue, m_monitor, m_gate, m_transport.get(), this);
+    m_statsBoard = new OpenBoardQueries(m_cache, *m_queries, this);
+    m_stats = new StatsViewModel(this);
+    new StatsFeeder(m_statsBoard, m_selection, m_stats, this);
+    m_support = new SupportModel(this);
+    m_support->setOpener([opener](const QString &url) {
+        if (opener)
+            openExternal(*opener, url);
+    });
+
+    m_app = new QQmlPropertyMap(this);
+    const auto put = [this](const char *name, QObject *object) {
+        m_app->insert(QLatin1String(name), QVariant::fromValue(object));
+    };
+    put("shell", m_shell);
+    put("selection", m_selection);
+    put("connectivity", m_monitor);
+    put("sidebar", m_sidebar);
+    put("onboarding", m_onboarding);
+    put("tokenSync", m_tokenSync);
+    put("signOut", m_signOut);
+    put("links", facilities.linkHandler.get());
+    put("demo", m_demo);
+    put("refreshGate", m_gate);
+    put("board", m_board);
+    put("stats", m_stats);
+    put("support", m_support);
+    m_app->insert(QStringLiteral("boardViewUrl"), QLatin1String(kBoardViewUrl));
+    m_app->insert(QStringLiteral("statsViewUrl"), QStringLiteral("qrc:/Quorvel/Shell/StatsSlot.qml"));
+}
+
+QCoro::Task<bool> Interface::resumeDemo()
+{
+    QCoro::Task<bool> resuming = m_demo->resumeDemo();
+    const bool resumed = co_await resuming;
+    co_return resumed;
+}
+
+QCoro::Task<> Interface::loadPat()
+{
+    QCoro::Task<std::optional<QString>> loading = m_session->loadPat();
+    co_await loading;
+}
+
+QCoro::Task<> Interface::prepareToken(QString token)
+{
+    // Both at once; the token is ready when both have settled, whatever their outcome.
+    QCoro::Task<> cache = restoreCache(token);
+    QCoro::Task<> queue = m_queue->load(queueKeyForToken(token));
+    co_await cache;
+    co_await queue;
+}
+
+QCoro::Task<> Interface::restoreCache(QString token)
+{
+    try {
+        QCoro::Task<> restoring = m_persistence->restoreQueryCache(token);
+        co_await restoring;
+    } catch (...) {
+        // An unreadable file was deleted; the boards load from GitHub instead.
+    }
+}
+
+QCoro::Task<> Interface::clearPersistedCache()
+{
+    QCoro::Task<> clearing = m_persistence->clearQueryCache();
+    co_await clearing;
+}
+
+void Interface::releaseToken()
+{
+    m_persistence->stopQueryCachePersistence();
+    m_queue->unload();
+}
+
+QCoro::Task<> Interface::leaveDemo()
+{
+    QCoro::Task<> leaving = m_demo->leaveDemo(true);
+    co_await leaving;
+}
+
+QCoro::Task<> Interface::leaveDemoHook(bool signOut)
+{
+    QCoro::Task<> leaving = m_demo->leaveDemo(signOut);
+    co_await leaving;
+}
+
+QCoro::Task<> Interface::clearChangeQueue(QString token)
+{
+    QPointer<ChangeQueue> queue(m_queue);
+    const QString key = queueKeyForToken(token);
+    if (queue->key() != key) {
+        QCoro::Task<> loading = queue->load(key);
+        co_await loading;
+    }
+    if (!queue)
+        co_return;
+    QCoro::Task<> clearing = queue->clear();
+    co_await clearing;
+}
+
+QCoro::Task<QJsonValue> Interface::askTokenSync()
+{
+    QCoro::Task<QJsonValue> asking = m_facilities.commands->call(QStringLiteral("get_token_sync"), {});
+    const QJsonValue answer = co_await asking;
+    co_return answer;
+}
+
+QCoro::Task<bool> Interface::applyTokenSync(bool enabled)
+{
+    QCoro::Task<QJsonValue> asking = m_facilities.commands->call(
+        QStringLiteral("set_token_sync"), QJsonObject{{QStringLiteral("enabled"), enabled}});
+    const QJsonValue answer = co_await asking;
+    co_return answer.toBool(true);
+}
+
+QCoro::Task<> Interface::clearPat(bool everywhere)
+{
+    QCoro::Task<> clearing = m_session->clearPat(everywhere);
+    co_await clearing;
+}
+
+QCoro::Task<> Interface::savePat(QString token)
+{
+    QCoro::Task<> saving = m_session->savePat(token);
+    co_await saving;
+}
+
+QCoro::Task<> Interface::enterDemo()
+{
+    QCoro::Task<> entering = m_demo->enterDemo();
+    co_await entering;
+}
+
+QCoro::Task<BoardList> Interface::fetchBoards(QString token)
+{
+    QCoro::Task<BoardListAnswer> fetching = fetchBoardList(m_transport.get(), token);
+    const BoardListAnswer answer = co_await fetching;
+    co_return buildBoardList(answer.viewerLogin, answer.projects);
+}
+
+QCoro::Task<TokenCheck> Interface::check(QString token)
+{
+    QCoro::Task<TokenCheck> checking = checkToken(m_transport.get(), token);
+    TokenCheck result = co_await checking;
+    co_return result;
+}
+
+QCoro::Task<SyncedTokenFound> Interface::lookupSynced()
+{
+    QCoro::Task<token_store::SyncedTokenLookup> looking = m_session->lookupSyncedToken();
+    const token_store::SyncedTokenLookup found = co_await looking;
+    co_return SyncedTokenFound{found.status, found.token.value_or(QString()), found.detail};
+}
+
+Interface *setupInterface(QQmlApplicationEngine &engine, Facilities &facilities, InterfaceOptions options)
+{
+    prepareQmlEngine(engine);
+    auto *interface = new Interface(facilities, std::move(options), &engine);
+    engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject *>(interface->app())}});
+    return interface;
 }
 
 } // namespace quorvel

@@ -1,0 +1,15 @@
+import QtQuick
+import Quorvel.Common
+import Quorvel.Stats
+
+// The stats view in the content area, fed by the interface's stats model.
+Item {
+    id: slot
+    required property var app
+
+    StatsView {
+        anchors.fill: parent
+        viewModel: slot.app.stats
+        phone: Platform.phone
+    }
+}

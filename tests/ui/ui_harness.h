@@ -1,0 +1,96 @@
+#pragma once
+
+// Runs the real interface offscreen against the fake GitHub: the facilities of the program with the
+// token in memory, local storage in memory, store files in a temporary folder, and the root QML
+// document in a window that tests click and type into.
+
+#include "fake_github.h"
+#include "shell/token_commands.h"
+
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+class QQmlApplicationEngine;
+
+namespace quorvel {
+struct Facilities;
+class Interface;
+class MemoryLocalStorage;
+
+// The native token commands, kept in memory; can report token sync as supported, as an Apple
+// device's keychain would.
+class FakeTokenCommands : public TokenCommands {
+public:
+    std::optional<QString> token;
+    bool syncSupported = false;
+    bool syncEnabled = true;
+
+    QJsonValue getPat() override { return token ? QJsonValue(*token) : QJsonValue(QJsonValue::Null); }
+    void setPat(const QString &value) override;
+    void deletePat(bool) override { token.reset(); }
+    QJsonValue getTokenSync() override
+    {
+        return QJsonObject{{"supported", syncSupported}, {"enabled", syncSupported && syncEnabled}};
+    }
+    bool setTokenSync(bool enabled) override
+    {
+        syncEnabled = enabled;
+        return true;
+    }
+    QJsonValue findSyncedToken() override { return QJsonObject{{"status", "empty"}}; }
+};
+
+class UiHarness {
+public:
+    UiHarness();
+    ~UiHarness();
+
+    // The fake GitHub's world; change it before start().
+    fakegithub::Data &github() { return m_github.data(); }
+    fakegithub::FakeGitHub &server() { return m_github; }
+    FakeTokenCommands &tokens() { return *m_tokens; }
+    [[nodiscard]] QString dataDir() const { return m_dir.path(); }
+    [[nodiscard]] const QStringList &openedLinks() const { return m_opened; }
+
+    // Creates the interface, loads the window and waits until it is exposed. With `online` false
+    // the program counts itself offline from the first moment.
+    bool start(bool online = true);
+
+    [[nodiscard]] Interface *ui() const { return m_ui; }
+    [[nodiscard]] QQuickWindow *window() const { return m_window; }
+    [[nodiscard]] QString screen() const;
+
+    // A visible item by object name (overlay included), or null.
+    [[nodiscard]] QQuickItem *item(const QString &objectName) const;
+    // Whether a visible text of the window reads exactly `text`.
+    [[nodiscard]] bool shows(const QString &text) const;
+    // Every visible text, for failure messages.
+    [[nodiscard]] QStringList texts() const;
+    // Clicks the middle of a visible item; false when there is no such item.
+    bool click(const QString &objectName);
+    // Waits until the item is shown and enabled, then clicks it once.
+    bool clickWhenShown(const QString &objectName, int timeoutMs = 20000);
+    // Types into the item that has focus.
+    void type(const QString &text);
+    void key(Qt::Key key);
+    // The text of one store file in the data folder once pending writes have landed.
+    [[nodiscard]] QByteArray storeFile(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+    fakegithub::FakeGitHub m_github;
+    std::unique_ptr<Facilities> m_facilities;
+    FakeTokenCommands *m_tokens = nullptr;
+    std::shared_ptr<MemoryLocalStorage> m_storage;
+    QStringList m_opened;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    Interface *m_ui = nullptr;
+    QQuickWindow *m_window = nullptr;
+};
+
+} // namespace quorvel
