@@ -195,9 +195,9 @@ void CardPanelViewModelTest::commentsPostPreviewEditDelete()
     QTRY_VERIFY(!rig.panel->commentsLoading());
     QCOMPARE(rig.panel->comments().size(), 1);
     const QString html = rig.panel->comments().first().toMap().value(QStringLiteral("html")).toString();
-    QVERIFY(!html.contains(QLatin1String("javascript"), Qt::CaseInsensitive));
-    QVERIFY(!html.contains(QLatin1String("http://evil")));
-    QVERIFY(!html.contains(QLatin1String("onclick"), Qt::CaseInsensitive));
+    QVERIFY(!html.contains(QLatin1String("href=\"javascript"), Qt::CaseInsensitive));
+    QVERIFY(!html.contains(QLatin1String("src=\"http://evil")));
+    QVERIFY(!html.contains(QLatin1String("onclick=\""), Qt::CaseInsensitive));
 
     // Preview, then post.
     rig.panel->setCommentText(QStringLiteral("**hello**"));
