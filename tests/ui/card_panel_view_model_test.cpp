@@ -195,9 +195,13 @@ void CardPanelViewModelTest::commentsPostPreviewEditDelete()
     QTRY_VERIFY(!rig.panel->commentsLoading());
     QCOMPARE(rig.panel->comments().size(), 1);
     const QString html = rig.panel->comments().first().toMap().value(QStringLiteral("html")).toString();
-    QVERIFY(!html.contains(QLatin1String("href=\"javascript"), Qt::CaseInsensitive));
-    QVERIFY(!html.contains(QLatin1String("src=\"http://evil")));
-    QVERIFY(!html.contains(QLatin1String("onclick=\""), Qt::CaseInsensitive));
+    // The comment's own words may mention these; only markup that carries them is a fault.
+    const auto markup = [&html](const QString &pattern) {
+        return html.contains(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    };
+    QVERIFY(!markup(QStringLiteral("<a\\b[^>]*href=\"javascript")));
+    QVERIFY(!markup(QStringLiteral("<img\\b[^>]*src=\"http:")));
+    QVERIFY(!markup(QStringLiteral("<[a-z][^>]*\\sonclick=")));
 
     // Preview, then post.
     rig.panel->setCommentText(QStringLiteral("**hello**"));
