@@ -115,7 +115,7 @@ template <typename T> T runToEnd(QCoro::Task<T> task)
     QTimer wake;
     wake.start(20);
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     return std::move(*out);
 }
 

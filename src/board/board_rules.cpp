@@ -182,6 +182,29 @@ CardList projectItemsToCards(const QJsonArray &items, const QString &statusField
     return cards;
 }
 
+namespace {
+
+bool belongsToHome(const Card &card, const QString &home)
+{
+    return card.type == QLatin1String("DRAFT_ISSUE") || !card.sourceRepoFullName ||
+           card.sourceRepoFullName->compare(home, Qt::CaseInsensitive) == 0;
+}
+
+QList<RepoCount> sortedCounts(const QHash<QString, int> &hidden)
+{
+    QList<RepoCount> out;
+    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it)
+        out.append(RepoCount{it.key(), it.value()});
+    std::sort(out.begin(), out.end(), [](const RepoCount &a, const RepoCount &b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        return QString::localeAwareCompare(a.repo, b.repo) < 0;
+    });
+    return out;
+}
+
+} // namespace
+
 HomeRepoFilterResult filterByHomeRepo(const CardList &cards, const std::optional<QString> &home, bool showAll)
 {
     HomeRepoFilterResult result;
@@ -192,22 +215,14 @@ HomeRepoFilterResult filterByHomeRepo(const CardList &cards, const std::optional
     QHash<QString, int> hidden;
     result.visible.reserve(cards.size());
     for (const Card &card : cards) {
-        if (card.type == QLatin1String("DRAFT_ISSUE") || !card.sourceRepoFullName ||
-            card.sourceRepoFullName->compare(*home, Qt::CaseInsensitive) == 0) {
+        if (belongsToHome(card, *home)) {
             result.visible.append(card);
         } else {
             ++hidden[*card.sourceRepoFullName];
             ++result.hiddenCount;
         }
     }
-    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it)
-        result.hiddenByRepo.append(RepoCount{it.key(), it.value()});
-    std::sort(result.hiddenByRepo.begin(), result.hiddenByRepo.end(),
-              [](const RepoCount &a, const RepoCount &b) {
-                  if (a.count != b.count)
-                      return a.count > b.count;
-                  return QString::localeAwareCompare(a.repo, b.repo) < 0;
-              });
+    result.hiddenByRepo = sortedCounts(hidden);
     return result;
 }
 
@@ -256,18 +271,53 @@ bool numberStartsWith(const std::optional<int> &number, QStringView prefix)
     return QString::number(*number).startsWith(prefix);
 }
 
+// One UTF-16 unit lower-cased, with a fast path for ASCII.
+inline char16_t lowerUnit(char16_t c)
+{
+    if (c < 128)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return QChar::toLower(c);
+}
+
+// Whether `haystack` contains `term` (already lower-case), ignoring the case of the haystack.
+// Written out because the search runs over every card on each keystroke, and Qt's general
+// case-insensitive search costs several times more for these short texts.
+bool containsLowered(QStringView haystack, QStringView term)
+{
+    const qsizetype n = term.size();
+    if (n == 0)
+        return true;
+    const char16_t *h = reinterpret_cast<const char16_t *>(haystack.data());
+    const char16_t *t = reinterpret_cast<const char16_t *>(term.data());
+    const char16_t first = t[0];
+    const char16_t firstUpper = QChar::toUpper(first);
+    for (qsizetype i = 0, last = haystack.size() - n; i <= last; ++i) {
+        const char16_t c = h[i];
+        if (c != first && c != firstUpper && c < 128)
+            continue;
+        if (c != first && lowerUnit(c) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < n && lowerUnit(h[i + j]) == t[j])
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
+}
+
 bool matchesTerm(const Card &card, const QString &term)
 {
     if (term.startsWith(QLatin1Char('#'))) {
         const QStringView rest = QStringView(term).mid(1);
         return !rest.isEmpty() && numberStartsWith(card.issueNumber, rest);
     }
-    if (card.title.contains(term, Qt::CaseInsensitive))
+    if (containsLowered(card.title, term))
         return true;
-    if (card.sourceRepoFullName && card.sourceRepoFullName->contains(term, Qt::CaseInsensitive))
+    if (card.sourceRepoFullName && containsLowered(*card.sourceRepoFullName, term))
         return true;
     for (const Label &label : card.labels) {
-        if (label.name.contains(term, Qt::CaseInsensitive))
+        if (containsLowered(label.name, term))
             return true;
     }
     return allDigits(term) && numberStartsWith(card.issueNumber, term);
@@ -474,40 +524,80 @@ QList<Column> buildColumns(const std::optional<ProjectField> &statusField, const
 
 BoardView buildBoardView(const BoardViewInput &input)
 {
+    // Works on pointers into the input and copies only the cards that end up shown: this runs on
+    // every keystroke of the search field.
     BoardView view;
-    HomeRepoFilterResult byRepo = filterByHomeRepo(input.cards, input.homeRepo, input.showAllRepos);
-    const CardList filtered = filterByLabels(byRepo.visible, input.activeLabels);
-    byRepo.visible.clear();
-    view.repoFilter = std::move(byRepo);
-    view.repoCount = countRepos(filtered);
+    const bool byHome = input.homeRepo && !input.homeRepo->isEmpty() && !input.showAllRepos;
+    std::vector<const Card *> filtered;
+    filtered.reserve(size_t(input.cards.size()));
+    QHash<QString, int> hidden;
+    for (const Card &card : input.cards) {
+        if (byHome && !belongsToHome(card, *input.homeRepo)) {
+            ++hidden[*card.sourceRepoFullName];
+            ++view.repoFilter.hiddenCount;
+            continue;
+        }
+        if (passesLabelFilter(card, input.activeLabels))
+            filtered.push_back(&card);
+    }
+    view.repoFilter.hiddenByRepo = sortedCounts(hidden);
 
-    const QList<Column> columns = buildColumns(input.statusField, filtered, input.dragged);
-    if (columns.isEmpty())
+    // Distinct repositories, compared without case; boards mix only a few.
+    QList<QString> repos;
+    for (const Card *card : filtered) {
+        if (!card->sourceRepoFullName)
+            continue;
+        const QString &repo = *card->sourceRepoFullName;
+        if (std::none_of(repos.cbegin(), repos.cend(),
+                         [&](const QString &seen) { return seen.compare(repo, Qt::CaseInsensitive) == 0; }))
+            repos.append(repo);
+    }
+    view.repoCount = int(repos.size());
+
+    if (!input.statusField || input.statusField->options.isEmpty())
         return view;
-
     const LaneIndex index = laneIndex(*input.statusField);
-    const bool hasNoStatusLane = columns.first().id == QLatin1String(kNoStatusColumnId);
+    const qsizetype options = input.statusField->options.size();
+    std::vector<int> laneOf(filtered.size());
+    QList<int> counts(options, 0);
+    int noStatus = 0;
+    for (size_t i = 0; i < filtered.size(); ++i) {
+        laneOf[i] = index.of(*filtered[i]);
+        if (laneOf[i] < 0)
+            ++noStatus;
+        else
+            ++counts[laneOf[i]];
+    }
+    const bool hasNoStatusLane = noStatus > 0 || (input.dragged && index.of(*input.dragged) < 0);
     const int offset = hasNoStatusLane ? 1 : 0;
-    view.lanes.reserve(columns.size());
-    for (const Column &column : columns)
+    view.lanes.reserve(options + offset);
+    if (hasNoStatusLane) {
+        Column column = noStatusColumn();
+        column.count = noStatus;
         view.lanes.append(Lane{column, isDoneColumn(column.name), {}, {}});
+    }
+    for (qsizetype i = 0; i < options; ++i) {
+        const FieldOption &option = input.statusField->options[i];
+        const Column column{option.id, option.name, option.color, counts[i]};
+        view.lanes.append(Lane{column, isDoneColumn(column.name), {}, {}});
+    }
 
     const SearchTerms search = parseSearch(input.searchText);
-    for (const Card &card : filtered) {
+    const qint64 cutoff = input.nowMs - qint64(kRecentDays) * 24 * 60 * 60 * 1000;
+    for (size_t i = 0; i < filtered.size(); ++i) {
+        const Card &card = *filtered[i];
         if (!search.isEmpty() && !matchesSearch(card, search))
             continue;
-        const int lane = index.of(card);
-        // Without a No status lane every filtered card has a usable status, so lane >= 0 here.
-        view.lanes[lane < 0 ? 0 : lane + offset].cards.append(card);
-    }
-    if (search.isEmpty()) {
-        for (Lane &lane : view.lanes) {
-            if (!lane.done)
+        Lane &lane = view.lanes[laneOf[i] < 0 ? 0 : laneOf[i] + offset];
+        // A done lane without a search shows its recent cards; the older ones wait to be asked for.
+        if (lane.done && search.isEmpty()) {
+            const auto time = parseIsoTime(card.updatedAt);
+            if (time && *time < cutoff) {
+                lane.olderCards.append(card);
                 continue;
-            RecentSplit split = splitRecent(lane.cards, kRecentDays, input.nowMs);
-            lane.cards = std::move(split.recent);
-            lane.olderCards = std::move(split.older);
+            }
         }
+        lane.cards.append(card);
     }
     return view;
 }

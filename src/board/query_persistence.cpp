@@ -10,6 +10,7 @@
 #include <QCoroFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <numeric>
@@ -235,11 +236,14 @@ struct RestoreResult {
     QList<RestoredEntry> entries;
 };
 
-RestoreResult parsePersisted(const QString &text, const QString &buster, qint64 now, const QueryKinds &kinds)
+RestoreResult parsePersisted(const QJsonValue &stored, const QString &buster, qint64 now,
+                             const QueryKinds &kinds)
 {
     RestoreResult result;
+    if (!stored.isString())
+        return result;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return result;
     const QJsonObject root = doc.object();
@@ -251,27 +255,51 @@ RestoreResult parsePersisted(const QString &text, const QString &buster, qint64 
     }
     result.status = RestoreResult::Ok;
     const QJsonArray queries = root.value(QLatin1String("clientState"))[QLatin1String("queries")].toArray();
-    result.entries.reserve(queries.size());
+    struct Pending {
+        QJsonArray key;
+        QJsonValue data;
+        qint64 dataUpdatedAt;
+    };
+    QList<Pending> pending;
+    pending.reserve(queries.size());
     for (const QJsonValue &query : queries) {
         const QJsonValue key = query[QLatin1String("queryKey")];
         const QJsonValue state = query[QLatin1String("state")];
         if (!key.isArray() || key.toArray().isEmpty() || !state.isObject())
             continue;
         const QString kind = key.toArray().first().toString();
-        const QueryKind &converter = kinds.of(kind);
         const QJsonValue data = state[QLatin1String("data")];
-        if (!isPersistedKind(kind) || !converter.isPersistable() || data.isUndefined() || data.isNull())
+        if (!isPersistedKind(kind) || !kinds.of(kind).isPersistable() || data.isUndefined() || data.isNull())
             continue;
-        result.entries.append(RestoredEntry{key.toArray(), converter.fromJson(data),
-                                            qint64(state[QLatin1String("dataUpdatedAt")].toDouble())});
+        pending.append(
+            Pending{key.toArray(), data, qint64(state[QLatin1String("dataUpdatedAt")].toDouble())});
     }
+    // Turning 25 MiB of JSON into cards is most of a restore: every core takes a share of the entries.
+    result.entries = QtConcurrent::blockingMapped(pending, [&kinds](const Pending &entry) {
+        return RestoredEntry{entry.key, kinds.of(entry.key.first().toString()).fromJson(entry.data),
+                             entry.dataUpdatedAt};
+    });
     return result;
+}
+
+// The store's map with the new text in it, built off the GUI thread: putting a 25 MiB string into
+// a JSON object copies and compacts the object's storage, far too long for the GUI thread.
+QJsonObject withText(QJsonObject data, const QString &text)
+{
+    data.insert(kStoreKey, QJsonValue(text));
+    return data;
 }
 
 QCoro::Task<bool> storeText(std::shared_ptr<KeyValueStore> store, QString text)
 {
-    QCoro::Task<> setting = store->set(kStoreKey, QJsonValue(text));
-    co_await setting;
+    const quint64 revision = store->revision();
+    QFuture<QJsonObject> preparing = QtConcurrent::run(withText, store->data(), text);
+    QJsonObject next = co_await preparing;
+    if (!store->replaceData(std::move(next), revision)) {
+        // The store changed meanwhile: set the key the ordinary way.
+        QCoro::Task<> setting = store->set(kStoreKey, QJsonValue(text));
+        co_await setting;
+    }
     QCoro::Task<bool> saving = store->save();
     const bool saved = co_await saving;
     co_return saved;
@@ -317,16 +345,13 @@ QCoro::Task<> QueryCachePersistence::restoreQueryCache(QString token)
         co_return;
     bool unreadable = false;
     if (const std::optional<QJsonValue> stored = m_store->value(kStoreKey)) {
-        RestoreResult result;
-        if (stored->isString()) {
-            QFuture<RestoreResult> parsing = QtConcurrent::run(parsePersisted, stored->toString(), m_buster,
-                                                               cache->clock().now(), cache->kinds());
-            RestoreResult parsed = co_await parsing;
-            result = std::move(parsed);
-            // A newer restore, a stop or a sign-out came first: this file is no longer ours to use.
-            if (!self || !m_cache || generation != m_generation)
-                co_return;
-        }
+        // Even reading the text out of the store's map copies 25 MiB: all of it happens off the GUI thread.
+        QFuture<RestoreResult> parsing =
+            QtConcurrent::run(parsePersisted, *stored, m_buster, cache->clock().now(), cache->kinds());
+        RestoreResult result = co_await parsing;
+        // A newer restore, a stop or a sign-out came first: this file is no longer ours to use.
+        if (!self || !m_cache || generation != m_generation)
+            co_return;
         if (result.status == RestoreResult::Ok) {
             for (const RestoredEntry &entry : std::as_const(result.entries))
                 m_cache->hydrate(entry.key, entry.data, entry.dataUpdatedAt);

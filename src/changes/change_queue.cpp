@@ -199,9 +199,10 @@ void ChangeQueue::save()
 {
     if (!m_key)
         return;
-    // The text is made now, so the file always holds a state the list really had.
-    m_writes.append(Write{*m_key, serializeQueue(m_ops)});
     ++m_writesAsked;
+    // Writes are chained: one runs at a time, and the changes made meanwhile are written
+    // together by the next one. Each write holds the whole list as it was at one moment.
+    m_pendingWriteKey = *m_key;
     if (!m_writing)
         runWrites();
 }
@@ -211,20 +212,24 @@ QCoro::Task<> ChangeQueue::runWrites()
     m_writing = true;
     QPointer<ChangeQueue> self(this);
     std::shared_ptr<KeyValueStore> store = m_store;
-    while (!m_writes.isEmpty()) {
-        const Write write = m_writes.takeFirst();
+    while (m_pendingWriteKey) {
+        const QString key = *m_pendingWriteKey;
+        m_pendingWriteKey.reset();
+        const quint64 covered = m_writesAsked;
         // A write made for a token that is no longer loaded would bring back a list the
         // user has left or signed out of.
-        const bool current = m_key && *m_key == write.key;
-        const QString token = m_currentToken ? m_currentToken() : QString();
-        if (current && !carriesToken(write.text, token)) {
-            co_await store->set(write.key, QJsonValue(write.text));
-            const bool saved = co_await store->save();
-            Q_UNUSED(saved); // a failed write is ignored; the next change writes the whole list again
-            if (!self)
-                co_return;
+        if (m_key && *m_key == key) {
+            const QString text = serializeQueue(m_ops);
+            const QString token = m_currentToken ? m_currentToken() : QString();
+            if (!carriesToken(text, token)) {
+                co_await store->set(key, QJsonValue(text));
+                const bool saved = co_await store->save();
+                Q_UNUSED(saved); // a failed write is ignored; the next change writes the whole list again
+                if (!self)
+                    co_return;
+            }
         }
-        ++m_writesSettled;
+        m_writesSettled = std::max(m_writesSettled, covered);
         settleWaiters();
     }
     m_writing = false;

@@ -71,10 +71,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct Write {
-        QString key;
-        QString text;
-    };
     void notify();
     void save();
     QCoro::Task<> runWrites();
@@ -87,7 +83,7 @@ private:
     std::optional<QString> m_key;
     quint64 m_revision = 0;
     quint64 m_loadGeneration = 0;
-    QList<Write> m_writes;
+    std::optional<QString> m_pendingWriteKey;
     bool m_writing = false;
     quint64 m_writesAsked = 0;
     quint64 m_writesSettled = 0;

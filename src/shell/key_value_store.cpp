@@ -47,12 +47,14 @@ QCoro::Task<bool> KeyValueStore::has(QString key)
 QCoro::Task<> KeyValueStore::set(QString key, QJsonValue value)
 {
     m_data.insert(key, value);
+    ++m_revision;
     co_return;
 }
 
 QCoro::Task<> KeyValueStore::remove(QString key)
 {
     m_data.remove(key);
+    ++m_revision;
     co_return;
 }
 
@@ -69,6 +71,15 @@ static bool writeAtomically(const QString &path, const QJsonObject &data,
         return false;
     }
     return file.commit();
+}
+
+bool KeyValueStore::replaceData(QJsonObject data, quint64 revision)
+{
+    if (revision != m_revision)
+        return false;
+    m_data = std::move(data);
+    ++m_revision;
+    return true;
 }
 
 QCoro::Task<bool> KeyValueStore::save()

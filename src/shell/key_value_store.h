@@ -31,6 +31,14 @@ public:
     // Synchronous view of the in-memory map, for code that already holds the store.
     [[nodiscard]] std::optional<QJsonValue> value(const QString &key) const;
 
+    // For writers of large values (the query cache's 25 MiB text): the whole map, implicitly
+    // shared, and a revision that every set and remove moves on. The writer builds the new map
+    // off the GUI thread and swaps it in; replaceData refuses (false) when the map changed since
+    // `revision`, and the writer then falls back to set().
+    [[nodiscard]] QJsonObject data() const { return m_data; }
+    [[nodiscard]] quint64 revision() const { return m_revision; }
+    bool replaceData(QJsonObject data, quint64 revision);
+
 private:
     friend class KeyValueStoreFacility;
     KeyValueStore(QString path, QThreadPool *writer,
@@ -39,6 +47,7 @@ private:
 
     QString m_path;
     QJsonObject m_data;
+    quint64 m_revision = 0;
     QThreadPool *m_writer;
     std::shared_ptr<const std::function<bool(QString)>> m_fault;
 };

@@ -134,7 +134,7 @@ bool UiHarness::click(const QString &objectName)
 
 bool UiHarness::clickWhenShown(const QString &objectName, int timeoutMs)
 {
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             QQuickItem *target = item(objectName);
             return target && target->isEnabled();

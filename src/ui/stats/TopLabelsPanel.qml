@@ -9,6 +9,8 @@ StatsPanel {
 
     property var viewModel: null
     readonly property var labels: viewModel ? viewModel.topLabels : null
+    // Wide enough for most label names, and well under 60 % of the narrowest panel.
+    readonly property real chipColumn: 140
 
     title: "Top Labels"
 
@@ -32,13 +34,18 @@ StatsPanel {
             spacing: 10
             Layout.fillWidth: true
 
-            LabelChip {
-                id: chip
-                name: row.name
-                colorHex: row.colorHex
-                maxWidth: 100000
-                Layout.preferredWidth: chip.implicitWidth
-                Layout.maximumWidth: row.width * 0.6
+            // The chips share one column so that every bar starts at the same place.
+            Item {
+                implicitHeight: chip.implicitHeight
+                Layout.preferredWidth: panel.chipColumn
+                Layout.minimumWidth: panel.chipColumn
+                LabelChip {
+                    id: chip
+                    name: row.name
+                    colorHex: row.colorHex
+                    maxWidth: panel.chipColumn
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
             Item {
                 implicitHeight: 8

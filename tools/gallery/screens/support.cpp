@@ -16,8 +16,8 @@ Rectangle {
     property var model: null
     color: Theme.background
     SupportDialog {
+        objectName: "dialog"
         viewModel: host.model
-        Component.onCompleted: open()
     }
 }
 )";
@@ -31,8 +31,12 @@ QObject *buildSupport(quorvel::gallery::Context &context, const QString &state)
     } else if (state == QLatin1String("opened")) {
         model->chooseTip(QStringLiteral("round"));
     }
-    return context.loadText(kDialog,
-                            {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(model))}});
+    QObject *root = context.loadText(
+        kDialog, {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(model))}});
+    context.afterShow([root](QQuickWindow *) {
+        QMetaObject::invokeMethod(root->findChild<QObject *>(QStringLiteral("dialog")), "open");
+    });
+    return root;
 }
 
 } // namespace
