@@ -108,9 +108,37 @@ Rectangle {
             Item {
                 id: panelSlot
                 objectName: "cardPanelSlot"
-                visible: children.length > 0 && view.model.openCardId !== ""
+                visible: panelLoader.status === Loader.Ready && view.model.openCardId !== ""
                 Layout.preferredWidth: visible ? 420 : 0
                 Layout.fillHeight: true
+                // The panel is another screen's document, named by `app` so that this module
+                // stands without it.
+                Loader {
+                    id: panelLoader
+                    objectName: "cardPanelLoader"
+                    anchors.fill: parent
+                    readonly property string url: view.app.cardPanelUrl !== undefined ? view.app.cardPanelUrl : ""
+                    active: url !== "" && view.model.openCardId !== ""
+                    onActiveChanged: if (active) setSource(url, { app: view.app })
+                    Component.onCompleted: if (active) setSource(url, { app: view.app })
+                    Binding {
+                        target: panelLoader.item
+                        when: panelLoader.item !== null
+                        property: "projectId"
+                        value: view.model.projectId
+                    }
+                    Binding {
+                        target: panelLoader.item
+                        when: panelLoader.item !== null
+                        property: "itemId"
+                        value: view.model.openCardId
+                    }
+                    Connections {
+                        target: panelLoader.item
+                        ignoreUnknownSignals: true
+                        function onCloseRequested() { view.model.closeCard() }
+                    }
+                }
             }
         }
     }

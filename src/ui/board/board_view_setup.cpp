@@ -33,7 +33,7 @@ QCoro::Task<QVariant> loadItems(GitHubTransport *transport, QString projectId, Q
 
 BoardViewModel *createBoardView(QueryCache *cache, SelectionState *selection, ChangeQueue *queue,
                                 ConnectivityMonitor *monitor, RefreshGate *gate, GitHubTransport *transport,
-                                QObject *parent)
+                                BoardMutations *mutations, QObject *parent)
 {
     BoardViewDeps deps;
     deps.cache = cache;
@@ -41,7 +41,7 @@ BoardViewModel *createBoardView(QueryCache *cache, SelectionState *selection, Ch
     deps.queue = queue;
     deps.monitor = monitor;
     deps.gate = gate;
-    deps.mutations = new BoardMutations(cache, transport, monitor, queue, nullptr, parent);
+    deps.mutations = mutations;
     QPointer<SelectionState> sel(selection);
     deps.token = [sel] { return sel ? sel->patText() : QString(); };
     deps.columnsLoader = [transport, token = deps.token](QString projectId) {

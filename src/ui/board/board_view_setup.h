@@ -5,6 +5,7 @@
 
 namespace quorvel {
 
+class BoardMutations;
 class BoardViewModel;
 class ChangeQueue;
 class ConnectivityMonitor;
@@ -17,10 +18,9 @@ class SelectionState;
 inline constexpr auto kBoardViewUrl = "qrc:/Quorvel/Board/BoardView.qml";
 
 // The board view over the interface's pieces: the lanes and cards are loaded through `transport`
-// with the current token, and moves go through board mutations of its own (no replay scheduler:
-// queued moves are sent by the queue's replay, wherever that is started).
+// with the current token; moves and new cards go through `mutations`, shared with the card panel.
 BoardViewModel *createBoardView(QueryCache *cache, SelectionState *selection, ChangeQueue *queue,
                                 ConnectivityMonitor *monitor, RefreshGate *gate, GitHubTransport *transport,
-                                QObject *parent);
+                                BoardMutations *mutations, QObject *parent);
 
 } // namespace quorvel

@@ -8,7 +8,10 @@
 #include "board/query_kinds.h"
 #include "board/query_persistence.h"
 #include "board/refresh_gate.h"
+#include "changes/board_mutations.h"
 #include "changes/change_queue.h"
+#include "changes/sync_api.h"
+#include "changes/sync_scheduler.h"
 #include "demo/demo_board_backend.h"
 #include "demo/demo_mode.h"
 #include "github/connectivity_monitor.h"
@@ -29,6 +32,7 @@
 #include "token_store/token_session.h"
 #include "ui/board/board_view_model.h"
 #include "ui/board/board_view_setup.h"
+#include "ui/card_panel/card_panel_view_model.h"
 #include "ui/common/engine_setup.h"
 #include "ui/common/format.h"
 #include "ui/common/platform.h"
@@ -137,6 +141,10 @@ void Interface::createCore(Facilities &facilities)
             return selection ? selection->patText() : QString();
         },
         this);
+    // Queued edits are replayed for the real token the queue is loaded for; moves, edits and
+    // comments from the board and the card panel go through one set of mutations.
+    m_scheduler = new SyncScheduler(m_queue, m_monitor, this);
+    m_mutations = new BoardMutations(m_cache, m_transport.get(), m_monitor, m_queue, m_scheduler, this);
 
     DemoModeHooks demoHooks;
     demoHooks.setDemoOnline = [monitor = QPointer<ConnectivityMonitor>(m_monitor)](bool on) {
@@ -254,7 +262,9 @@ void Interface::createViewModels(Facilities &facilities)
     m_onboarding = new OnboardingModel(onboardingHooks, m_tokenSync, m_platform.get(), this);
 
     // The board view and the stats view of the content area, and the support dialog.
-    m_board = createBoardView(m_cache, m_selection, m_queue, m_monitor, m_gate, m_transport.get(), this);
+    m_board = createBoardView(m_cache, m_selection, m_queue, m_monitor, m_gate, m_transport.get(),
+                              m_mutations, this);
+    createCardPanel();
     m_statsBoard = new OpenBoardQueries(m_cache, *m_queries, this);
     m_stats = new StatsViewModel(this);
     new StatsFeeder(m_statsBoard, m_selection, m_stats, this);
@@ -279,10 +289,58 @@ void Interface::createViewModels(Facilities &facilities)
     put("demo", m_demo);
     put("refreshGate", m_gate);
     put("board", m_board);
+    put("cardPanel", m_cardPanel);
     put("stats", m_stats);
     put("support", m_support);
     m_app->insert(QStringLiteral("boardViewUrl"), QLatin1String(kBoardViewUrl));
+    m_app->insert(QStringLiteral("cardPanelUrl"), QStringLiteral("qrc:/Quorvel/CardPanel/CardPanel.qml"));
     m_app->insert(QStringLiteral("statsViewUrl"), QStringLiteral("qrc:/Quorvel/Shell/StatsSlot.qml"));
+}
+
+void Interface::createCardPanel()
+{
+    CardPanelDeps deps;
+    deps.cache = m_cache;
+    deps.queue = m_queue;
+    deps.monitor = m_monitor;
+    deps.mutations = m_mutations;
+    deps.scheduler = m_scheduler;
+    deps.gate = m_gate;
+    BoardQueries *queries = m_queries.get();
+    deps.commentsQuery = [queries](QString fullName, std::optional<int> number) {
+        return queries->issueComments(fullName, number);
+    };
+    deps.labelsQuery = [queries](QString owner, QString name) { return queries->repoLabels(owner, name); };
+    m_cardPanel = new CardPanelViewModel(std::move(deps), this);
+
+    // The panel's conversions and labels work in the board's home repository.
+    const auto followRepo = [this] {
+        const auto &repo = m_selection->state().selectedRepo;
+        m_cardPanel->setHomeRepo(repo ? repo->value(QLatin1String("full_name")).toString() : QString());
+        m_cardPanel->setHomeRepoId(repo ? repo->value(QLatin1String("node_id")).toString() : QString());
+    };
+    connect(m_selection, &SelectionState::selectedRepoChanged, this, followRepo);
+    followRepo();
+
+    // Every mutation, whoever starts it, goes out with the current token, board and Status field.
+    connect(m_selection, &SelectionState::patChanged, this, &Interface::updateMutationContext);
+    connect(m_selection, &SelectionState::selectedProjectChanged, this, &Interface::updateMutationContext);
+    connect(m_board, &BoardViewModel::viewChanged, this, &Interface::updateMutationContext);
+    updateMutationContext();
+}
+
+void Interface::updateMutationContext()
+{
+    MutationContext context;
+    context.token = m_selection->patText();
+    const auto &project = m_selection->state().selectedProject;
+    if (project) {
+        context.projectId = project->id;
+        const auto columns = m_cache->dataAs<ProjectColumns>(projectColumnsKey(project->id));
+        if (columns && columns->statusField)
+            context.statusFieldId = columns->statusField->id;
+    }
+    m_mutations->setContext(context);
 }
 
 QCoro::Task<bool> Interface::resumeDemo()
@@ -301,10 +359,15 @@ QCoro::Task<> Interface::loadPat()
 QCoro::Task<> Interface::prepareToken(QString token)
 {
     // Both at once; the token is ready when both have settled, whatever their outcome.
+    QPointer<Interface> self(this);
     QCoro::Task<> cache = restoreCache(token);
     QCoro::Task<> queue = m_queue->load(queueKeyForToken(token));
     co_await cache;
     co_await queue;
+    // The queue of this token is loaded: what it holds is replayed as soon as GitHub answers.
+    if (!self || m_selection->patText() != token)
+        co_return;
+    m_scheduler->bind(m_cache, std::make_shared<GitHubSyncApi>(m_transport.get(), m_cache, token));
 }
 
 QCoro::Task<> Interface::restoreCache(QString token)
@@ -325,6 +388,7 @@ QCoro::Task<> Interface::clearPersistedCache()
 
 void Interface::releaseToken()
 {
+    m_scheduler->unbind();
     m_persistence->stopQueryCachePersistence();
     m_queue->unload();
 }

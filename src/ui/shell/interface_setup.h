@@ -21,7 +21,10 @@ struct Facilities;
 class AppShell;
 class BoardQueries;
 class BoardRepoDeriver;
+class BoardMutations;
 class BoardViewModel;
+class CardPanelViewModel;
+class SyncScheduler;
 class OpenBoardQueries;
 class QueryCachePersistence;
 class StatsViewModel;
@@ -77,6 +80,9 @@ public:
     [[nodiscard]] QueryCache *cache() const { return m_cache; }
     [[nodiscard]] QueryCachePersistence *persistence() const { return m_persistence; }
     [[nodiscard]] ChangeQueue *queue() const { return m_queue; }
+    [[nodiscard]] SyncScheduler *scheduler() const { return m_scheduler; }
+    [[nodiscard]] BoardViewModel *board() const { return m_board; }
+    [[nodiscard]] CardPanelViewModel *cardPanel() const { return m_cardPanel; }
     [[nodiscard]] GitHubTransport *transport() const { return m_transport.get(); }
     [[nodiscard]] AppShell *shell() const { return m_shell; }
     [[nodiscard]] SidebarModel *sidebar() const { return m_sidebar; }
@@ -91,6 +97,8 @@ public:
 private:
     void createCore(Facilities &facilities);
     void createViewModels(Facilities &facilities);
+    void createCardPanel();
+    void updateMutationContext();
 
     // The shell's steps, as coroutines taking their arguments by value.
     QCoro::Task<bool> resumeDemo();
@@ -130,6 +138,9 @@ private:
     StatsViewModel *m_stats = nullptr;
     SupportModel *m_support = nullptr;
     BoardViewModel *m_board = nullptr;
+    CardPanelViewModel *m_cardPanel = nullptr;
+    SyncScheduler *m_scheduler = nullptr;
+    BoardMutations *m_mutations = nullptr;
     QueryCache *m_cache = nullptr;
     RefreshGate *m_gate = nullptr;
     ChangeQueue *m_queue = nullptr;
