@@ -2,6 +2,9 @@
 
 #include "shell/app_paths.h"
 #include "shell/command_bridge.h"
+#ifdef QUORVEL_DEV_ENDPOINTS
+#include "shell/dev_report.h"
+#endif
 #include "shell/external_links.h"
 #include "shell/facilities.h"
 #include "shell/http_facility.h"
@@ -137,6 +140,9 @@ int runApplication(int &argc, char **argv)
                     [window] { QMetaObject::invokeMethod(window, &QWindow::close, Qt::QueuedConnection); },
                     Qt::SingleShotConnection);
             }
+            // Benchmark builds: print when a board's cards are first on screen, then quit.
+            if (qEnvironmentVariableIsSet("QUORVEL_DEV_REPORT_BOARD_FRAME"))
+                reportFirstBoardFrame(findMainWindow(*engine), [] { QGuiApplication::quit(); });
 #endif
             return QGuiApplication::exec();
         },

@@ -1,0 +1,148 @@
+#include "shell/dev_report.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace quorvel {
+
+namespace {
+
+qint64 clockNs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A "Vm...:" line of /proc/self/status, in kB.
+long statusKb(const QByteArray &status, const char *name)
+{
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Milliseconds since the kernel started this process (its start time has clock-tick steps).
+double msSinceProcessStart(qint64 bootNs)
+{
+    QFile file(QStringLiteral("/proc/self/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // The command name may hold spaces; the fields after it start with the third, the state.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const qint64 startTicks = fields.value(22 - 3).toLongLong();
+    const double startMs = double(startTicks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return double(bootNs) / 1e6 - startMs;
+}
+
+struct Shown {
+    int lanes = 0;
+    int cards = 0;
+    bool anyCardDrawn = false;
+};
+
+// Visible card lists and whether one of them has a card delegate on screen. Hidden subtrees are
+// skipped, and a list's own delegates are not walked further than one level.
+void collect(QQuickItem *item, Shown &shown)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == QLatin1String("cardList")) {
+        ++shown.lanes;
+        shown.cards += item->property("count").toInt();
+        if (auto *content = item->property("contentItem").value<QQuickItem *>()) {
+            for (QQuickItem *child : content->childItems()) {
+                if (child->isVisible() && child->property("isCard").toBool()) {
+                    shown.anyCardDrawn = true;
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    for (QQuickItem *child : item->childItems())
+        collect(child, shown);
+}
+
+// Watches one window's frames. The state moves 0 -> 1 when the GUI thread has laid out a scene
+// with cards (just before that frame is synchronised), 1 -> 2 when that scene reaches the
+// renderer, and 2 -> 3 at the swap that shows it. A frame already in flight when the cards
+// appeared cannot pass for theirs, whichever render loop is in use.
+class BoardFrameReporter : public QObject {
+public:
+    BoardFrameReporter(QQuickWindow *window, std::function<void()> done)
+        : QObject(window), m_window(window), m_done(std::move(done))
+    {
+        connect(window, &QQuickWindow::afterAnimating, this, [this] { checkScene(); });
+        connect(
+            window, &QQuickWindow::beforeSynchronizing, this,
+            [this] {
+                int expected = 1;
+                m_stage.compare_exchange_strong(expected, 2);
+            },
+            Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, this, [this] { swapped(); }, Qt::DirectConnection);
+    }
+
+private:
+    void checkScene()
+    {
+        if (m_stage.load() != 0)
+            return;
+        Shown shown;
+        collect(m_window->contentItem(), shown);
+        if (!shown.anyCardDrawn)
+            return;
+        m_shown = shown;
+        m_stage.store(1);
+    }
+
+    // May run on the render thread: take the figures here, print on the GUI thread.
+    void swapped()
+    {
+        int expected = 2;
+        if (!m_stage.compare_exchange_strong(expected, 3))
+            return;
+        const qint64 monotonicNs = clockNs(CLOCK_MONOTONIC);
+        const double ms = msSinceProcessStart(clockNs(CLOCK_BOOTTIME));
+        QFile file(QStringLiteral("/proc/self/status"));
+        const QByteArray status = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const long hwm = statusKb(status, "VmHWM:");
+        const long rss = statusKb(status, "VmRSS:");
+        QMetaObject::invokeMethod(
+            this,
+            [this, ms, monotonicNs, hwm, rss] {
+                std::printf(
+                    "board-frame ms=%.0f monotonic_ns=%lld vmhwm_kb=%ld vmrss_kb=%ld lanes=%d cards=%d\n", ms,
+                    static_cast<long long>(monotonicNs), hwm, rss, m_shown.lanes, m_shown.cards);
+                std::fflush(stdout);
+                if (m_done)
+                    m_done();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QQuickWindow *m_window;
+    std::function<void()> m_done;
+    std::atomic<int> m_stage{0};
+    Shown m_shown; // written before stage 1, read after stage 3
+};
+
+} // namespace
+
+void reportFirstBoardFrame(QQuickWindow *window, std::function<void()> done)
+{
+    if (window)
+        new BoardFrameReporter(window, std::move(done));
+}
+
+} // namespace quorvel
