@@ -581,4 +581,10 @@ QCoro::Task<> BoardMutations::keepNewCardShown(QString projectId, Card card)
         Q_EMIT newCardSettled(card.itemId, false);
 }
 
+void BoardMutations::requestSync()
+{
+    if (m_scheduler)
+        m_scheduler->requestSync();
+}
+
 } // namespace quorvel

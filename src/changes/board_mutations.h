@@ -123,6 +123,9 @@ public:
                    ChangeQueue *queue, SyncScheduler *scheduler, QObject *parent = nullptr);
     ~BoardMutations() override;
 
+    // Asks the replay for a drain, after the user chose "Retry" or "Use mine" on a Change.
+    void requestSync();
+
     // The token and board the next calls are bound to.
     void setContext(const MutationContext &context) { m_context = context; }
     [[nodiscard]] const MutationContext &context() const { return m_context; }

@@ -116,7 +116,7 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
         QCOMPARE(h.tokens().token, QStringLiteral("ghp_abcdefghijklmnop"));
-        QCOMPARE(h.ui()->selection()->selectedProjectId(), board2);
+        QTRY_COMPARE_WITH_TIMEOUT(h.ui()->selection()->selectedProjectId(), board2, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(h.ui()->sidebar()->boardCount(), 3, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("board_") + h.github().projects.at(0).id), kWait);
         // The open board stands first and the labels of its repository are offered.

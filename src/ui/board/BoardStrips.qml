@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls as C
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Review
 
-// The strips under the header: offline, sync problems (slot), refresh error, active filters.
+// The strips under the header: offline, sync problems, refresh error, active filters.
 ColumnLayout {
     id: strips
     required property var model
@@ -31,8 +32,14 @@ ColumnLayout {
                    : "Changes you make are kept and sync when you reconnect.")
         }
     }
-    // The sync problems strip of the pending changes review is placed here.
-    Item { objectName: "syncProblemsSlot"; Layout.fillWidth: true; implicitHeight: childrenRect.height }
+    SyncProblemsStrip {
+        objectName: "syncProblemsStrip"
+        Layout.fillWidth: true
+        problems: strips.model.problems
+        onDiscard: (id) => strips.model.discardChange(id)
+        onRetry: (id) => strips.model.retryChange(id)
+        onUseMine: (id) => strips.model.useMine(id)
+    }
 
     Rectangle {
         objectName: "refreshErrorStrip"

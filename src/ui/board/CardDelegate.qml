@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as C
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Review
 
 // One card in a lane (or the drag overlay): type icon and title, the number line, labels,
 // assignees, the sync chip and the comment count. Opening and dragging are the board view's.
@@ -185,8 +186,8 @@ Rectangle {
                     }
                 }
             }
-            // The sync chip of the pending changes review goes here.
-            Item { id: syncSlot; objectName: "syncChipSlot"; property string state_: card.syncState; Layout.fillWidth: true; implicitHeight: 1 }
+            SyncChip { objectName: "syncChip"; syncState: card.syncState }
+            Item { Layout.fillWidth: true; implicitHeight: 1 }
             Row {
                 visible: card.commentCount > 0
                 spacing: 3

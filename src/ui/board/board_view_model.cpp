@@ -145,6 +145,20 @@ void BoardViewModel::recompute()
     }
     m_waitingCount = changes.waitingCount;
     m_problemCount = int(changes.problems.size());
+    m_problems.clear();
+    const std::optional<QString> busyId = m_deps.queue ? m_deps.queue->getBusyId() : std::nullopt;
+    for (const Change &change : changes.problems) {
+        const bool busy = busyId && *busyId == change.id;
+        m_problems << QVariantMap{{QStringLiteral("id"), change.id},
+                                  {QStringLiteral("kind"), change.kind},
+                                  {QStringLiteral("text"), describeChange(change)},
+                                  {QStringLiteral("cardTitle"), change.cardTitle},
+                                  {QStringLiteral("state"), change.state},
+                                  {QStringLiteral("pending"), change.isPending()},
+                                  {QStringLiteral("actions"), busy ? QStringLiteral("busy") : change.state},
+                                  {QStringLiteral("message"), change.message.value_or(QString())},
+                                  {QStringLiteral("body"), change.body}};
+    }
     m_itemsUpdatedAt = items.dataUpdatedAt;
     m_fetching = fields.isFetching() || items.isFetching();
     m_itemsLoading = !cached && !items.error;
@@ -323,6 +337,31 @@ void BoardViewModel::clearLabels()
 {
     if (m_deps.selection)
         m_deps.selection->clearLabels();
+}
+
+void BoardViewModel::discardChange(const QString &changeId)
+{
+    // A Change on its way to GitHub cannot be taken back.
+    if (m_deps.queue && m_deps.queue->getBusyId() != changeId)
+        m_deps.queue->remove(changeId);
+}
+
+void BoardViewModel::retryChange(const QString &changeId)
+{
+    if (!m_deps.queue)
+        return;
+    m_deps.queue->retry(changeId);
+    if (m_deps.mutations)
+        m_deps.mutations->requestSync();
+}
+
+void BoardViewModel::useMine(const QString &changeId)
+{
+    if (!m_deps.queue)
+        return;
+    m_deps.queue->retry(changeId, true);
+    if (m_deps.mutations)
+        m_deps.mutations->requestSync();
 }
 
 void BoardViewModel::openCard(const QString &itemId)

@@ -62,6 +62,8 @@ class BoardViewModel : public QObject {
     Q_PROPERTY(qint64 itemsUpdatedAt READ itemsUpdatedAt NOTIFY viewChanged)
     Q_PROPERTY(int waitingCount READ waitingCount NOTIFY viewChanged)
     Q_PROPERTY(int problemCount READ problemCount NOTIFY viewChanged)
+    // The Changes of this board that could not sync, for the board's review strip.
+    Q_PROPERTY(QVariantList problems READ problems NOTIFY viewChanged)
     Q_PROPERTY(QString refreshErrorText READ refreshErrorText NOTIFY viewChanged)
     Q_PROPERTY(QString refreshErrorToolTip READ refreshErrorToolTip NOTIFY viewChanged)
     Q_PROPERTY(bool hasHomeRepo READ hasHomeRepo NOTIFY viewChanged)
@@ -105,6 +107,7 @@ public:
     [[nodiscard]] qint64 itemsUpdatedAt() const { return m_itemsUpdatedAt; }
     [[nodiscard]] int waitingCount() const { return m_waitingCount; }
     [[nodiscard]] int problemCount() const { return m_problemCount; }
+    [[nodiscard]] QVariantList problems() const { return m_problems; }
     [[nodiscard]] QString refreshErrorText() const;
     [[nodiscard]] QString refreshErrorToolTip() const { return m_refreshError; }
     [[nodiscard]] bool hasHomeRepo() const { return m_homeRepo.has_value(); }
@@ -138,6 +141,10 @@ public:
     Q_INVOKABLE void setShowAllRepos(bool showAll);
     Q_INVOKABLE void clearLabels();
     // A card was clicked (or Enter/Space): opens it unless a drag just ended.
+    // The review strip's actions on one Change.
+    Q_INVOKABLE void discardChange(const QString &changeId);
+    Q_INVOKABLE void retryChange(const QString &changeId);
+    Q_INVOKABLE void useMine(const QString &changeId);
     Q_INVOKABLE void openCard(const QString &itemId);
     Q_INVOKABLE void closeCard();
 
@@ -199,6 +206,7 @@ private:
     qint64 m_itemsUpdatedAt = 0;
     int m_waitingCount = 0;
     int m_problemCount = 0;
+    QVariantList m_problems;
     int m_thisRepoCount = 0;
     int m_allReposCount = 0;
     quint64 m_generation = 0;
