@@ -69,15 +69,16 @@ int main(int argc, char **argv)
     int written = -1;
     QObject::connect(&persistence, &QueryCachePersistence::written, &loop, [&](int entries) {
         written = entries;
-        loop.quit();
+        if (entries == 3) // an earlier snapshot may reach the file first
+            loop.quit();
     });
     QObject::connect(&persistence, &QueryCachePersistence::writeSkipped, &loop, [&] { loop.quit(); });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
 
-    // Persisting starts once the (empty) file has been restored; the one change after it writes
-    // every entry in a single snapshot.
+    // Persisting starts once the (empty) file has been restored; the change after it writes every
+    // entry.
     auto restoring = persistence.restoreQueryCache(token);
-    restoring.then([&] { cache.setData(query_keys::boards(), QVariant::fromValue(boards)); });
+    auto seeding = restoring.then([&] { cache.setData(query_keys::boards(), QVariant::fromValue(boards)); });
     loop.exec();
     facility.waitForWrites();
     if (written != 3) {

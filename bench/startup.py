@@ -26,7 +26,7 @@ ACCOUNT = "github_pat"
 # Nothing listens on port 1 of the loopback: every request fails at once and the program is offline.
 OFFLINE_API = "http://127.0.0.1:1"
 LINE = re.compile(r"board-frame ms=(-?\d+) monotonic_ns=(\d+) vmhwm_kb=(-?\d+) vmrss_kb=(-?\d+) "
-                  r"lanes=(\d+) cards=(\d+)")
+                  r"lanes=(\d+) cards=(\d+) items=(\d+)")
 
 
 def store_token():

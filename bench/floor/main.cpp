@@ -39,6 +39,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the floor's window could not be created\n");
         return 1;
     }
-    quorvel::reportFirstBoardFrame(window, [] { QGuiApplication::quit(); });
+    quorvel::reportFirstBoardFrame(window, qEnvironmentVariable("QUORVEL_DEV_REPORT_BOARD_FRAME") == u"items",
+                                   [] { QGuiApplication::quit(); });
     return QGuiApplication::exec();
 }

@@ -140,9 +140,12 @@ int runApplication(int &argc, char **argv)
                     [window] { QMetaObject::invokeMethod(window, &QWindow::close, Qt::QueuedConnection); },
                     Qt::SingleShotConnection);
             }
-            // Benchmark builds: print when a board's cards are first on screen, then quit.
+            // Benchmark builds: print when a board's cards are first on screen, then quit
+            // ("items": with the window's item types).
             if (qEnvironmentVariableIsSet("QUORVEL_DEV_REPORT_BOARD_FRAME"))
-                reportFirstBoardFrame(findMainWindow(*engine), [] { QGuiApplication::quit(); });
+                reportFirstBoardFrame(findMainWindow(*engine),
+                                      qEnvironmentVariable("QUORVEL_DEV_REPORT_BOARD_FRAME") == u"items",
+                                      [] { QGuiApplication::quit(); });
 #endif
             return QGuiApplication::exec();
         },

@@ -1,8 +1,10 @@
 #include "shell/dev_report.h"
 
 #include <QFile>
+#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -72,14 +74,32 @@ void collect(QQuickItem *item, Shown &shown)
         collect(child, shown);
 }
 
+// Every item of the tree, shown or not; with `types`, how many of each type (a QML document's
+// type is named after its file).
+int countItems(QQuickItem *item, QHash<QString, int> *types)
+{
+    if (types) {
+        QString name = QString::fromLatin1(item->metaObject()->className());
+        for (const QLatin1String suffix : {QLatin1String("_QMLTYPE_"), QLatin1String("_QML_")}) {
+            if (const qsizetype at = name.indexOf(suffix); at > 0)
+                name.truncate(at);
+        }
+        ++(*types)[name];
+    }
+    int count = 1;
+    for (QQuickItem *child : item->childItems())
+        count += countItems(child, types);
+    return count;
+}
+
 // Watches one window's frames. The state moves 0 -> 1 when the GUI thread has laid out a scene
 // with cards (just before that frame is synchronised), 1 -> 2 when that scene reaches the
 // renderer, and 2 -> 3 at the swap that shows it. A frame already in flight when the cards
 // appeared cannot pass for theirs, whichever render loop is in use.
 class BoardFrameReporter : public QObject {
 public:
-    BoardFrameReporter(QQuickWindow *window, std::function<void()> done)
-        : QObject(window), m_window(window), m_done(std::move(done))
+    BoardFrameReporter(QQuickWindow *window, bool itemTypes, std::function<void()> done)
+        : QObject(window), m_window(window), m_itemTypes(itemTypes), m_done(std::move(done))
     {
         connect(window, &QQuickWindow::afterAnimating, this, [this] { checkScene(); });
         connect(
@@ -121,17 +141,33 @@ private:
         QMetaObject::invokeMethod(
             this,
             [this, ms, monotonicNs, hwm, rss] {
+                QHash<QString, int> types;
+                const int items = countItems(m_window->contentItem(), m_itemTypes ? &types : nullptr);
                 std::printf(
-                    "board-frame ms=%.0f monotonic_ns=%lld vmhwm_kb=%ld vmrss_kb=%ld lanes=%d cards=%d\n", ms,
-                    static_cast<long long>(monotonicNs), hwm, rss, m_shown.lanes, m_shown.cards);
+                    "board-frame ms=%.0f monotonic_ns=%lld vmhwm_kb=%ld vmrss_kb=%ld lanes=%d cards=%d "
+                    "items=%d\n",
+                    ms, static_cast<long long>(monotonicNs), hwm, rss, m_shown.lanes, m_shown.cards, items);
                 std::fflush(stdout);
+                printTypes(types);
                 if (m_done)
                     m_done();
             },
             Qt::QueuedConnection);
     }
 
+    // The most frequent item types, on stderr.
+    static void printTypes(const QHash<QString, int> &types)
+    {
+        QList<std::pair<int, QString>> sorted;
+        for (auto it = types.begin(); it != types.end(); ++it)
+            sorted.append({it.value(), it.key()});
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        for (const auto &[count, name] : sorted.mid(0, 40))
+            std::fprintf(stderr, "board-frame items: %6d %s\n", count, qPrintable(name));
+    }
+
     QQuickWindow *m_window;
+    bool m_itemTypes;
     std::function<void()> m_done;
     std::atomic<int> m_stage{0};
     Shown m_shown; // written before stage 1, read after stage 3
@@ -139,10 +175,10 @@ private:
 
 } // namespace
 
-void reportFirstBoardFrame(QQuickWindow *window, std::function<void()> done)
+void reportFirstBoardFrame(QQuickWindow *window, bool itemTypes, std::function<void()> done)
 {
     if (window)
-        new BoardFrameReporter(window, std::move(done));
+        new BoardFrameReporter(window, itemTypes, std::move(done));
 }
 
 } // namespace quorvel
