@@ -13,6 +13,7 @@ import os
 import re
 import selectors
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -34,12 +35,12 @@ def store_token():
                     "account", ACCOUNT], input=TOKEN.encode(), check=True)
 
 
-def seed(build, root, cards):
+def seed(seeder, root, cards):
     data, config = os.path.join(root, "data"), os.path.join(root, "config")
     os.makedirs(data)
     os.makedirs(config)
     env = dict(os.environ, XDG_DATA_HOME=data, XDG_CONFIG_HOME=config)
-    subprocess.run([os.path.join(build, "bench", "board_state_seed"), str(cards), TOKEN], env=env,
+    subprocess.run([seeder, str(cards), TOKEN], env=env,
                    check=True, stdout=subprocess.DEVNULL)
     return root
 
@@ -62,7 +63,11 @@ def launch(command, env, log, timeout_s):
         buffer += chunk
         found = LINE.search(buffer.decode(errors="replace"))
     if found is None:
-        proc.kill()
+        # Not Popen.kill(): it reaps the process first, and wait4 below would find no child.
+        try:
+            os.kill(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
     # wait4 gives the peak resident memory of the whole run as the kernel counted it.
     _, status, usage = os.wait4(proc.pid, 0)
     proc.returncode = os.waitstatus_to_exitcode(status)
@@ -118,7 +123,7 @@ def backend_env(base, backend, display):
     return env
 
 
-def run_program(build, seeded, backend, display, work, log, timeout_s):
+def run_program(program, seeded, backend, display, work, log, timeout_s):
     run_dir = tempfile.mkdtemp(dir=work)
     for part in ("data", "config"):
         shutil.copytree(os.path.join(seeded, part), os.path.join(run_dir, part))
@@ -128,17 +133,17 @@ def run_program(build, seeded, backend, display, work, log, timeout_s):
                XDG_CACHE_HOME=os.path.join(run_dir, "cache"), QUORVEL_DEV_API_URL=OFFLINE_API,
                QUORVEL_DEV_REPORT_BOARD_FRAME="1")
     try:
-        return launch([os.path.join(build, "quorvel")], env, log, timeout_s)
+        return launch([program], env, log, timeout_s)
     finally:
         shutil.rmtree(run_dir, ignore_errors=True)
 
 
-def run_floor(build, cards, backend, display, work, log, timeout_s):
+def run_floor(floor, cards, backend, display, work, log, timeout_s):
     run_dir = tempfile.mkdtemp(dir=work)
     env = backend_env(os.environ, backend, display)
     env.update(XDG_CACHE_HOME=run_dir)
     try:
-        return launch([os.path.join(build, "bench", "floor", "bench_floor"), str(cards)], env, log, timeout_s)
+        return launch([floor, str(cards)], env, log, timeout_s)
     finally:
         shutil.rmtree(run_dir, ignore_errors=True)
 
@@ -150,12 +155,21 @@ def summary(samples, key):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
+    parser.add_argument("--build", help="build folder holding quorvel, bench/board_state_seed and "
+                        "bench/floor/bench_floor")
+    parser.add_argument("--program", help="the program (default: <build>/quorvel)")
+    parser.add_argument("--seed", help="the state seeder (default: <build>/bench/board_state_seed)")
+    parser.add_argument("--floor", help="the floor (default: <build>/bench/floor/bench_floor)")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cards", default="1000,5000")
     parser.add_argument("--backends", default="software,default")
     parser.add_argument("--timeout", type=float, default=60)
     args = parser.parse_args()
+    if not args.build and not (args.program and args.seed and args.floor):
+        parser.error("give --build, or --program, --seed and --floor")
+    program = args.program or os.path.join(args.build, "quorvel")
+    seeder = args.seed or os.path.join(args.build, "bench", "board_state_seed")
+    floor_program = args.floor or os.path.join(args.build, "bench", "floor", "bench_floor")
     cards_list = [int(c) for c in args.cards.split(",")]
     backends = args.backends.split(",")
 
@@ -170,7 +184,7 @@ def main():
         if any(BACKENDS[b][0] == "xcb" for b in backends):
             server, display = start_display()
         store_token()
-        seeded = {n: seed(args.build, os.path.join(work, f"seed-{n}"), n) for n in cards_list}
+        seeded = {n: seed(seeder, os.path.join(work, f"seed-{n}"), n) for n in cards_list}
         results = {}
         with open(log_path, "wb") as log:
             for backend in backends:
@@ -178,8 +192,8 @@ def main():
                     app, floor = [], []
                     # Program and floor take turns, so a busy moment of the machine hits both.
                     for _ in range(args.runs):
-                        a = run_program(args.build, seeded[n], backend, display, work, log, args.timeout)
-                        f = run_floor(args.build, n, backend, display, work, log, args.timeout)
+                        a = run_program(program, seeded[n], backend, display, work, log, args.timeout)
+                        f = run_floor(floor_program, n, backend, display, work, log, args.timeout)
                         if a is None or f is None:
                             failed = True
                             break
@@ -222,7 +236,8 @@ def main():
                   f"maxrss {summary(floor, 'maxrss_mib')[0]:.1f} MiB")
 
         print()
-        print("Targets (software backend):")
+        print("Targets (software backend):" if ("software", 1000) in results or ("software", 5000) in results
+              else "Targets: they need the software backend with 1000 and 5000 cards")
         sw1000 = results.get(("software", 1000))
         if sw1000 and sw1000[0] and sw1000[1]:
             a_ms, f_ms = summary(sw1000[0], "ms")[0], summary(sw1000[1], "ms")[0]
