@@ -90,7 +90,14 @@ QueryCache::QueryCache(std::shared_ptr<QueryClock> clock, QueryKinds kinds, QObj
 
 // Fetches and mutations still waiting are left suspended: the cache lives until the program ends,
 // and nothing may run against a half-destroyed cache.
-QueryCache::~QueryCache() = default;
+QueryCache::~QueryCache()
+{
+    // A running fetch may hold an entry past the cache; its timers must not call back into it.
+    for (const EntryPtr &entry : std::as_const(m_entries)) {
+        entry->retryTimer.reset();
+        entry->gcTimer.reset();
+    }
+}
 
 // ----- Lookup ------------------------------------------------------------------------------------
 

@@ -290,11 +290,15 @@ QJsonObject withText(QJsonObject data, const QString &text)
     return data;
 }
 
-QCoro::Task<bool> storeText(std::shared_ptr<KeyValueStore> store, QString text)
+QCoro::Task<bool> storeText(std::shared_ptr<KeyValueStore> store, std::shared_ptr<const bool> retired,
+                            QString text)
 {
     const quint64 revision = store->revision();
     QFuture<QJsonObject> preparing = QtConcurrent::run(withText, store->data(), text);
     QJsonObject next = co_await preparing;
+    // The program wrote its last state on the way out: this older text must not land after it.
+    if (*retired)
+        co_return false;
     if (!store->replaceData(std::move(next), revision)) {
         // The store changed meanwhile: set the key the ordinary way.
         QCoro::Task<> setting = store->set(kStoreKey, QJsonValue(text));
@@ -320,7 +324,9 @@ QueryCachePersistence::QueryCachePersistence(QueryCache *cache, std::shared_ptr<
                                              LocalStorage *localStorage, QObject *parent)
     : QObject(parent), m_cache(cache), m_store(std::move(store)), m_localStorage(localStorage)
 {
-    m_writeText = [store = m_store](QString text) { return storeText(store, std::move(text)); };
+    m_writeText = [store = m_store, retired = m_retired](QString text) {
+        return storeText(store, retired, std::move(text));
+    };
 }
 
 QueryCachePersistence::~QueryCachePersistence() = default;
@@ -412,9 +418,37 @@ void QueryCachePersistence::unsubscribe()
 
 void QueryCachePersistence::requestWrite()
 {
-    QueryCache *cache = m_cache;
-    if (!cache)
+    if (!m_cache)
         return;
+    m_waiting = takeSnapshot();
+    pump();
+}
+
+void QueryCachePersistence::flushBeforeQuit()
+{
+    // Writes are throttled: a program closed a moment after a board loaded would otherwise leave
+    // the disk without it. What the cache holds now is written at once, after anything already
+    // handed to the store, and the writes still on their way stand down.
+    if (!m_cache || !m_subscribed || !m_writeAllowed)
+        return;
+    const std::shared_ptr<const Snapshot> snapshot = takeSnapshot();
+    *m_retired = true;
+    stopQueryCachePersistence();
+    m_writeAllowed = false;
+    const QList<PreparedEntry> prepared =
+        prepareEntries(snapshot->entries, snapshot->kinds, snapshot->timestamp);
+    const BuiltText built =
+        buildText(prepared, m_limits, snapshot->buster, snapshot->timestamp, snapshot->token);
+    if (built.carriesToken)
+        return;
+    // Both run to their hand-off to the store's writer thread before they return.
+    QCoro::Task<> setting = m_store->set(kStoreKey, QJsonValue(built.text));
+    QCoro::Task<bool> saving = m_store->save();
+}
+
+std::shared_ptr<QueryCachePersistence::Snapshot> QueryCachePersistence::takeSnapshot() const
+{
+    QueryCache *cache = m_cache;
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->buster = m_buster;
     snapshot->timestamp = cache->clock().now();
@@ -431,20 +465,23 @@ void QueryCachePersistence::requestWrite()
             continue;
         snapshot->entries.append(entry);
     }
-    m_waiting = std::move(snapshot);
-    pump();
+    return snapshot;
 }
 
 void QueryCachePersistence::pump()
 {
     QueryCache *cache = m_cache;
-    if (!cache || m_writing || !m_waiting || (m_throttle && m_throttle->isActive()))
+    if (!cache || m_writing || !m_waiting)
         return;
     const qint64 now = cache->clock().now();
     if (m_hasWritten && now - m_lastWriteEnd < kThrottleMs) {
-        m_throttle = cache->clock().schedule(m_lastWriteEnd + kThrottleMs - now, [this] { pump(); });
+        if (!m_throttle || !m_throttle->isActive())
+            m_throttle = cache->clock().schedule(m_lastWriteEnd + kThrottleMs - now, [this] { pump(); });
         return;
     }
+    // The time is up, whether or not the timer has come round yet: a busy event loop can keep a
+    // timer waiting, and the next change must not wait behind it.
+    m_throttle.reset();
     std::shared_ptr<const Snapshot> snapshot = std::move(m_waiting);
     m_waiting.reset();
     m_writing = true;

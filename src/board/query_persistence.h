@@ -71,6 +71,10 @@ public:
     // Sign-out: stops, forbids every further write (also one waiting) and deletes the file's key.
     QCoro::Task<> clearQueryCache();
 
+    // The program is closing: the cache as it is now goes to the store's writer at once (the
+    // facility's shutdown waits for it), and nothing is written after it.
+    void flushBeforeQuit();
+
     [[nodiscard]] bool isPersisting() const { return m_subscribed; }
     [[nodiscard]] bool isWriting() const { return m_writing; }
 
@@ -85,6 +89,7 @@ private:
     void subscribe();
     void unsubscribe();
     void requestWrite();
+    [[nodiscard]] std::shared_ptr<Snapshot> takeSnapshot() const;
     void pump();
     QCoro::Task<> write(std::shared_ptr<const Snapshot> snapshot);
     QCoro::Task<bool> removeStored();
@@ -93,6 +98,7 @@ private:
     std::shared_ptr<KeyValueStore> m_store;
     LocalStorage *m_localStorage;
     PersistLimits m_limits;
+    std::shared_ptr<bool> m_retired = std::make_shared<bool>(false);
     TextWriter m_writeText;
     quint64 m_generation = 0;
     QString m_token;

@@ -10,6 +10,7 @@
 #include "ui/shell/app_shell.h"
 #include "ui/shell/interface_setup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
@@ -93,6 +94,26 @@ bool UiHarness::start(bool online)
         return false;
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
     return m_window && QTest::qWaitForWindowExposed(m_window);
+}
+
+bool UiHarness::restart(bool online)
+{
+    m_window = nullptr;
+    m_ui = nullptr;
+    m_engine.reset();
+    m_facilities->store->waitForWrites();
+    // A new store facility reads the files afresh, as a new process would.
+    m_facilities->store = std::make_unique<KeyValueStoreFacility>(m_dir.path());
+    return start(online);
+}
+
+void UiHarness::shot(const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("QUORVEL_UI_SHOTS");
+    if (dir.isEmpty() || !m_window)
+        return;
+    QDir().mkpath(dir);
+    m_window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 QString UiHarness::screen() const

@@ -61,6 +61,12 @@ public:
     // the program counts itself offline from the first moment.
     bool start(bool online = true);
 
+    // Quits the program as a user would (window gone, store files flushed) and starts it again
+    // over the same folders, keyring and local storage: everything it shows comes back from disk.
+    bool restart(bool online = true);
+    // Saves a picture of the window as <dir>/<name>.png when QUORVEL_UI_SHOTS names a folder.
+    void shot(const QString &name) const;
+
     [[nodiscard]] Interface *ui() const { return m_ui; }
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     [[nodiscard]] QString screen() const;

@@ -31,10 +31,13 @@ Rectangle {
             id: header
             model: view.model
             Layout.fillWidth: true
+            Layout.fillHeight: false
         }
         BoardStrips {
             model: view.model
             Layout.fillWidth: true
+            // A layout fills by default; with every strip hidden it would take half the board.
+            Layout.fillHeight: false
         }
         RowLayout {
             spacing: 0

@@ -77,6 +77,7 @@ Interface::Interface(Facilities &facilities, InterfaceOptions options, QObject *
 
 Interface::~Interface()
 {
+    m_persistence->flushBeforeQuit();
     // The view-models go before the pieces they watch.
     delete m_shell;
     delete m_sidebar;

@@ -1,0 +1,375 @@
+// One user's day with the whole program, wired as the program wires itself, on an offscreen window:
+// against the fake GitHub (going offline, quitting and coming back, a conflict) and on the demo
+// board. Pictures of the main moments land in QUORVEL_UI_SHOTS when it names a folder.
+#include "changes/change_queue.h"
+#include "github/connectivity_monitor.h"
+#include "state/selection_state.h"
+#include "ui/board/board_view_model.h"
+#include "ui/card_panel/card_panel_view_model.h"
+#include "ui/shell/interface_setup.h"
+#include "ui_harness.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace quorvel;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+// Visible items of the window, depth first, overlays included.
+QList<QQuickItem *> visibleItems(QQuickWindow *window)
+{
+    QList<QQuickItem *> out;
+    QList<QQuickItem *> todo{window->contentItem()};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeLast();
+        if (!item->isVisible())
+            continue;
+        out.append(item);
+        todo.append(item->childItems());
+    }
+    return out;
+}
+
+QQuickItem *cardItem(QQuickWindow *window, const QString &title)
+{
+    for (QQuickItem *item : visibleItems(window)) {
+        if (item->property("isCard").toBool() && !item->property("overlay").toBool() &&
+            item->property("title").toString() == title)
+            return item;
+    }
+    return nullptr;
+}
+
+QQuickItem *laneItem(QQuickWindow *window, const QString &laneId)
+{
+    for (QQuickItem *item : visibleItems(window)) {
+        if (item->property("laneId").toString() == laneId && item->width() > 0)
+            return item;
+    }
+    return nullptr;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// A press, a walk in small steps and a release, as a hand on a mouse does it.
+void dragTo(QQuickWindow *window, QPoint from, QPoint to)
+{
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(window, from + (to - from) * i / steps);
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+}
+
+void dragCardToLane(UiHarness &h, const QString &title, const QString &laneId)
+{
+    QQuickItem *card = cardItem(h.window(), title);
+    QQuickItem *lane = laneItem(h.window(), laneId);
+    QVERIFY2(card && lane, qPrintable(title + QStringLiteral(" → ") + laneId));
+    const QPoint target =
+        lane->mapToScene(QPointF(lane->width() / 2, qMin(lane->height() - 20, 160.0))).toPoint();
+    dragTo(h.window(), centreOf(card), target);
+}
+
+// Clicks the visible text `text` (a button's label, a link).
+bool clickText(UiHarness &h, const QString &text)
+{
+    for (QQuickItem *item : visibleItems(h.window())) {
+        if ((item->inherits("QQuickText") || item->inherits("QQuickLabel")) &&
+            item->property("text").toString() == text) {
+            QTest::mouseClick(h.window(), Qt::LeftButton, {}, centreOf(item));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the card shows its sync chip, reading `chipText` when one is given.
+bool chipShown(UiHarness &h, const QString &cardTitle, const QString &chipText)
+{
+    QQuickItem *card = cardItem(h.window(), cardTitle);
+    if (!card)
+        return false;
+    QList<QQuickItem *> todo{card};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeLast();
+        if (!item->isVisible())
+            continue;
+        if (item->objectName() == QLatin1String("syncChip")) {
+            if (chipText.isEmpty())
+                return true;
+            for (QQuickItem *child : item->childItems())
+                if (child->property("text").toString() == chipText)
+                    return true;
+            return false;
+        }
+        todo.append(item->childItems());
+    }
+    return false;
+}
+
+void openCard(UiHarness &h, const QString &title)
+{
+    QQuickItem *card = cardItem(h.window(), title);
+    QVERIFY2(card, qPrintable(title));
+    QTest::mouseClick(h.window(), Qt::LeftButton, {}, centreOf(card));
+    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->title(), title, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("titleText")), kWait);
+}
+
+void renameOpenCard(UiHarness &h, const QString &title)
+{
+    QVERIFY(h.click(QStringLiteral("titleText")));
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("titleField")) &&
+                                 h.item(QStringLiteral("titleField"))->hasActiveFocus(),
+                             kWait);
+    QTest::keyClick(h.window(), Qt::Key_A, Qt::ControlModifier);
+    h.type(title);
+    h.key(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->title(), title, kWait);
+}
+
+// Picks option `index` of the open card's Status select with the keyboard, as its popup offers them.
+void chooseStatus(UiHarness &h, int index)
+{
+    QQuickItem *select = h.item(QStringLiteral("statusSelect"));
+    QVERIFY(select);
+    select->forceActiveFocus();
+    const int current = select->property("currentIndex").toInt();
+    for (int i = current; i < index; ++i)
+        h.key(Qt::Key_Down);
+    for (int i = current; i > index; --i)
+        h.key(Qt::Key_Up);
+}
+
+void postComment(UiHarness &h, const QString &text)
+{
+    QQuickItem *composer = h.item(QStringLiteral("commentComposer"));
+    QVERIFY(composer);
+    composer->forceActiveFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(composer->hasActiveFocus(), kWait);
+    h.type(text);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentText(), text, kWait);
+    QVERIFY(h.click(QStringLiteral("postComment")));
+}
+
+struct Roadmap {
+    QString projectId;
+    QString fieldId;
+    QStringList options; // Todo, In Progress, Done
+    QString repo;
+};
+
+Roadmap seedRoadmap(fakegithub::Data &data)
+{
+    auto &repo = data.addRepo(data.viewer.login, QStringLiteral("website"));
+    data.addLabel(repo, QStringLiteral("bug"), QStringLiteral("d73a4a"));
+    auto &project = data.addProject(QStringLiteral("Roadmap"));
+    project.repositories = {repo.fullName()};
+    Roadmap roadmap;
+    roadmap.projectId = project.id;
+    roadmap.repo = repo.fullName();
+    const fakegithub::Field *status = fakegithub::Data::statusField(project);
+    roadmap.fieldId = status->id;
+    for (const auto &option : status->options)
+        roadmap.options << option.id;
+    const QStringList titles{QStringLiteral("Fix login"), QStringLiteral("Write docs"),
+                             QStringLiteral("Ship it")};
+    for (const QString &title : titles) {
+        const fakegithub::Issue &issue = data.addIssue(repo, title);
+        data.addIssueItem(project, issue, roadmap.options.at(0));
+    }
+    return roadmap;
+}
+
+fakegithub::Issue *issueTitled(fakegithub::Data &data, const QString &repo, int number)
+{
+    fakegithub::Repo *r = data.repoByFullName(repo);
+    for (auto &issue : r->issues)
+        if (issue.number == number)
+            return &issue;
+    return nullptr;
+}
+
+QString statusOfIssue(fakegithub::Data &data, const Roadmap &roadmap, int number)
+{
+    fakegithub::Project *project = data.project(roadmap.projectId);
+    const fakegithub::Issue *issue = issueTitled(data, roadmap.repo, number);
+    for (const auto &item : project->items)
+        if (item.contentId == issue->nodeId)
+            return item.values.value(roadmap.fieldId).toString();
+    return {};
+}
+
+int draftsTitled(fakegithub::Data &data, const Roadmap &roadmap, const QString &title)
+{
+    int count = 0;
+    for (const auto &item : data.project(roadmap.projectId)->items)
+        if (item.draft && item.draft->title == title)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+class UserDayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aDayWithGitHub();
+    void aDayOnTheDemoBoard();
+};
+
+void UserDayTest::aDayWithGitHub()
+{
+    UiHarness h;
+    const Roadmap roadmap = seedRoadmap(h.github());
+    auto &data = h.github();
+
+    // First start: onboarding, the token checked and saved, the board picked, its lanes shown.
+    QVERIFY(h.start());
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("onboarding"), kWait);
+    h.shot(QStringLiteral("01-onboarding"));
+    QVERIFY(h.clickWhenShown(QStringLiteral("haveTokenButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("tokenField")) &&
+                                 h.item(QStringLiteral("tokenField"))->hasActiveFocus(),
+                             kWait);
+    h.type(QStringLiteral("ghp_userdaytoken1234"));
+    QVERIFY(h.click(QStringLiteral("checkTokenButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("checkSuccessCard")), kWait);
+    QVERIFY(h.click(QStringLiteral("continueButton")));
+    QVERIFY(h.clickWhenShown(QStringLiteral("boardChoice_") + roadmap.projectId));
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Fix login")), kWait);
+    QCOMPARE(h.tokens().token, QStringLiteral("ghp_userdaytoken1234"));
+    h.shot(QStringLiteral("02-board"));
+
+    // A card dragged to another lane is moved on GitHub.
+    dragCardToLane(h, QStringLiteral("Fix login"), roadmap.options.at(1));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOfIssue(data, roadmap, 1), roadmap.options.at(1), kWait);
+
+    // The Status select of the card panel moves it too; the title is edited in place.
+    openCard(h, QStringLiteral("Write docs"));
+    h.shot(QStringLiteral("03-card-panel"));
+    chooseStatus(h, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOfIssue(data, roadmap, 2), roadmap.options.at(1), kWait);
+    renameOpenCard(h, QStringLiteral("Write the docs"));
+    QTRY_COMPARE_WITH_TIMEOUT(issueTitled(data, roadmap.repo, 2)->title, QStringLiteral("Write the docs"),
+                              kWait);
+
+    // GitHub goes away: the board says so and every edit waits on this computer.
+    QVERIFY(h.server().isRunning());
+    h.server().stop();
+    QVERIFY(h.click(QStringLiteral("refreshButton"))); // the next contact fails
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("offlineStrip")), kWait);
+    postComment(h, QStringLiteral("Looks good"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        chipShown(h, QStringLiteral("Write the docs"), QStringLiteral("Waiting to sync")), kWait);
+    h.ui()->board()->addCard(roadmap.options.at(0), QStringLiteral("Buy milk"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(chipShown(h, QStringLiteral("Buy milk"), QStringLiteral("Waiting to sync")),
+                             kWait);
+    openCard(h, QStringLiteral("Ship it"));
+    renameOpenCard(h, QStringLiteral("Ship it today"));
+    QTRY_VERIFY_WITH_TIMEOUT(chipShown(h, QStringLiteral("Ship it today"), QStringLiteral("Waiting to sync")),
+                             kWait);
+    h.shot(QStringLiteral("04-offline-queued"));
+    QCOMPARE(h.ui()->queue()->getOps().size(), 3);
+
+    // Meanwhile someone renames the same issue on GitHub.
+    fakegithub::Issue *shipIt = issueTitled(data, roadmap.repo, 3);
+    shipIt->title = QStringLiteral("Ship it tomorrow");
+    shipIt->updatedAt = fakegithub::timestamp();
+
+    // Quit and start again, still offline: the board is back at once from disk, edits included.
+    QVERIFY(h.restart());
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Buy milk")), kWait);
+    QVERIFY(cardItem(h.window(), QStringLiteral("Write the docs")));
+    QVERIFY(cardItem(h.window(), QStringLiteral("Ship it today")));
+    QTRY_VERIFY_WITH_TIMEOUT(chipShown(h, QStringLiteral("Buy milk"), QStringLiteral("Waiting to sync")),
+                             kWait);
+    QCOMPARE(h.ui()->queue()->getOps().size(), 3);
+    h.shot(QStringLiteral("05-restarted-offline"));
+
+    // GitHub is back: everything is sent once; the rename meets the remote one.
+    QVERIFY(h.server().restart());
+    h.ui()->connectivity()->checkNow();
+    QTRY_COMPARE_WITH_TIMEOUT(draftsTitled(data, roadmap, QStringLiteral("Buy milk")), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(issueTitled(data, roadmap.repo, 2)->comments.size(), 1, kWait);
+    QCOMPARE(issueTitled(data, roadmap.repo, 2)->comments.first().body, QStringLiteral("Looks good"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("syncProblemsStrip")), kWait);
+    QCOMPARE(shipIt->title, QStringLiteral("Ship it tomorrow"));
+    QTRY_VERIFY_WITH_TIMEOUT(!chipShown(h, QStringLiteral("Buy milk"), QString()), kWait);
+    QVERIFY(!chipShown(h, QStringLiteral("Write the docs"), QString()));
+    h.shot(QStringLiteral("06-conflict"));
+
+    // "Use mine" sends the rename without its check.
+    QVERIFY(h.click(QStringLiteral("reviewToggle")));
+    QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Use mine")), kWait);
+    h.shot(QStringLiteral("07-review"));
+    QVERIFY(clickText(h, QStringLiteral("Use mine")));
+    QTRY_COMPARE_WITH_TIMEOUT(shipIt->title, QStringLiteral("Ship it today"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(h.ui()->queue()->getOps().isEmpty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!h.item(QStringLiteral("syncProblemsStrip")), kWait);
+    // Sent exactly once, even across the restart.
+    QCOMPARE(draftsTitled(data, roadmap, QStringLiteral("Buy milk")), 1);
+    QCOMPARE(issueTitled(data, roadmap.repo, 2)->comments.size(), 1);
+    h.shot(QStringLiteral("08-synced"));
+
+    // Signing out takes the token, the cached boards and the queue away.
+    QVERIFY(h.click(QStringLiteral("signOutButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("onboarding"), kWait);
+    QVERIFY(!h.tokens().token.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(!h.storeFile(QStringLiteral("query-cache.json")).contains("Roadmap"), kWait);
+    QVERIFY(!h.storeFile(QStringLiteral("offline-queue.json")).contains("Buy milk"));
+}
+
+void UserDayTest::aDayOnTheDemoBoard()
+{
+    UiHarness h;
+    h.server().stop(); // the demo needs no GitHub at all
+    QVERIFY(h.start());
+    QVERIFY(h.clickWhenShown(QStringLiteral("tryDemoButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
+    const QString draft = QStringLiteral("Ask the bakery for photos of the cakes");
+    QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), draft), kWait);
+    h.shot(QStringLiteral("10-demo-board"));
+
+    // Moves, edits and new cards work on the demo's own data, and survive a restart.
+    dragCardToLane(h, draft, QStringLiteral("opt_doing"));
+    const auto statusOf = [&h](const QString &title) {
+        for (const Card &card : h.ui()->board()->displayedCards())
+            if (card.title == title)
+                return card.statusOptionId.value_or(QString());
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(draft), QStringLiteral("opt_doing"), kWait);
+    openCard(h, draft);
+    h.shot(QStringLiteral("11-demo-card"));
+    renameOpenCard(h, QStringLiteral("Ask the bakery for cake photos"));
+    h.ui()->board()->addCard(QStringLiteral("opt_todo"), QStringLiteral("Order balloons"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
+    QVERIFY(h.ui()->queue()->getOps().isEmpty()); // nothing is queued on the demo board
+
+    QVERIFY(h.restart());
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
+    QCOMPARE(statusOf(QStringLiteral("Ask the bakery for cake photos")), QStringLiteral("opt_doing"));
+    QVERIFY(h.item(QStringLiteral("demoBanner")));
+
+    // Leaving the demo returns to the start.
+    QVERIFY(h.click(QStringLiteral("exitDemoButton")));
+    QVERIFY(h.clickWhenShown(QStringLiteral("confirmExitDemoButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("onboarding"), kWait);
+    QVERIFY(!h.ui()->selection()->hasPat());
+}
+
+QTEST_MAIN(UserDayTest)
+#include "user_day_test.moc"
