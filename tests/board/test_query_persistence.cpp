@@ -7,8 +7,11 @@
 #include "state/token_fingerprint.h"
 
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 using namespace quorvel;
@@ -431,13 +434,44 @@ private slots:
         QVERIFY(!f.texts.last().contains(kToken));
     }
 
+    void quitWritesWhatTheThrottleHeldBack()
+    {
+        Fixture f;
+        f.recordWrites();
+        QVERIFY(f.restore(kToken));
+        f.cache.setData(items(1), QVariant::fromValue(someCards(QStringLiteral("first"))));
+        QTRY_VERIFY(!f.persistence.isWriting());
+        // Within the throttle's second: held back, and the program closes now.
+        f.cache.setData(items(2), QVariant::fromValue(someCards(QStringLiteral("second"))));
+        const qsizetype recorded = f.texts.size();
+        f.persistence.flushBeforeQuit();
+        f.facility.waitForWrites();
+        QCOMPARE(f.texts.size(), recorded); // straight to the store, not through the async writer
+        QVERIFY(Fixture::kindsIn(f.stored()).contains(QStringLiteral("project-items/P2")));
+        QVERIFY(!f.persistence.isPersisting());
+        // Nothing is written after it, not even a change that follows.
+        f.cache.setData(items(3), QVariant::fromValue(someCards(QStringLiteral("third"))));
+        f.clock->advance(5000);
+        QCOMPARE(f.texts.size(), recorded);
+    }
+
     void stopDuringRestoreDropsIt()
     {
         Fixture f;
         const QJsonArray queries{storedEntry(items(1), someCards(QStringLiteral("disk")), 100)};
         f.putStored(storedClient(queryCacheBuster(kToken), double(f.clock->now()), queries));
+        // Every worker is held, so the parse cannot finish before the stop below.
+        QSemaphore hold;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int workers = pool->maxThreadCount();
+        QList<QFuture<void>> held;
+        for (int i = 0; i < workers; ++i)
+            held << QtConcurrent::run(pool, [&hold] { hold.acquire(); });
         QCoro::Task<> restoring = f.persistence.restoreQueryCache(kToken);
         f.persistence.stopQueryCachePersistence(); // the token changes while the file is parsed
+        hold.release(workers);
+        for (QFuture<void> &future : held)
+            future.waitForFinished();
         QVERIFY(!QCoro::waitFor(board_test::errorOf(restoring)).error);
         QVERIFY(f.cache.keys().isEmpty());
         QVERIFY(!f.persistence.isPersisting());
