@@ -1,6 +1,7 @@
 // The board view over a cached board: the card pipeline and its texts, done lanes, the waiting
 // screens, and drags driven with the mouse through the real QML.
 #include "board/query_cache.h"
+#include "board/refresh_gate.h"
 #include "changes/sync_api.h"
 #include "state/selection_state.h"
 #include "ui/board/board_view_model.h"
@@ -64,6 +65,7 @@ private slots:
     void dragStartsOnlyBeyondEightPixels();
     void dropInOwnLaneReordersWithoutSending();
     void refreshDuringDragMakesDropSendNothing();
+    void addFormsWithTextHoldRefresh();
 
 private:
     void seed(const CardList &cards);
@@ -267,6 +269,29 @@ void BoardViewTest::refreshDuringDragMakesDropSendNothing()
     m_model->drop();
     QVERIFY(!m_model->hasPreview());
     QCOMPARE(m_model->displayedCards().at(0).statusOptionId, std::optional<QString>(QStringLiteral("todo")));
+}
+
+void BoardViewTest::addFormsWithTextHoldRefresh()
+{
+    RefreshGate gate(m_cache.get());
+    BoardViewDeps deps;
+    deps.cache = m_cache.get();
+    deps.selection = m_selection.get();
+    deps.gate = &gate;
+    auto model = std::make_unique<BoardViewModel>(deps);
+    // Two lanes' forms hold text: one hold; it ends with the last form that empties.
+    model->setFormHasText(QStringLiteral("todo"), true);
+    model->setFormHasText(QStringLiteral("doing"), true);
+    model->setFormHasText(QStringLiteral("todo"), true);
+    QCOMPARE(gate.holdCount(), 1);
+    model->setFormHasText(QStringLiteral("todo"), false);
+    QCOMPARE(gate.holdCount(), 1);
+    model->setFormHasText(QStringLiteral("doing"), false);
+    QCOMPARE(gate.holdCount(), 0);
+    // A view that goes away with text in a form gives its hold back.
+    model->setFormHasText(QStringLiteral("todo"), true);
+    model.reset();
+    QCOMPARE(gate.holdCount(), 0);
 }
 
 QTEST_MAIN(BoardViewTest)

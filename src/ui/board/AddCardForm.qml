@@ -16,6 +16,9 @@ Rectangle {
     color: Theme.card
     border.color: Theme.border
     onVisibleChanged: if (visible) titleField.forceActiveFocus()
+    readonly property bool hasText: titleField.text !== "" || description.text !== ""
+    onHasTextChanged: board.setFormHasText(lane.laneId, hasText)
+    Component.onDestruction: board.setFormHasText(lane.laneId, false)
 
     function close() {
         titleField.text = ""

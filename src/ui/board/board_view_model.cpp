@@ -56,6 +56,20 @@ BoardViewModel::~BoardViewModel()
 {
     if (m_releaseHold)
         m_releaseHold();
+    if (m_releaseFormHold)
+        m_releaseFormHold();
+}
+
+void BoardViewModel::setFormHasText(const QString &laneId, bool hasText)
+{
+    if (hasText)
+        m_formsWithText.insert(laneId);
+    else
+        m_formsWithText.remove(laneId);
+    if (!m_formsWithText.isEmpty() && !m_releaseFormHold && m_deps.gate)
+        m_releaseFormHold = m_deps.gate->holdAutoRefresh();
+    else if (m_formsWithText.isEmpty() && m_releaseFormHold)
+        std::exchange(m_releaseFormHold, nullptr)();
 }
 
 QString BoardViewModel::boardTitle() const

@@ -145,6 +145,9 @@ public:
     Q_INVOKABLE void discardChange(const QString &changeId);
     Q_INVOKABLE void retryChange(const QString &changeId);
     Q_INVOKABLE void useMine(const QString &changeId);
+    // An add-card form holds automatic refresh while its title or description holds text, so a
+    // periodic refresh does not disturb the lane it is typed into.
+    Q_INVOKABLE void setFormHasText(const QString &laneId, bool hasText);
     Q_INVOKABLE void openCard(const QString &itemId);
     Q_INVOKABLE void closeCard();
 
@@ -222,6 +225,8 @@ private:
     std::optional<DropTarget> m_pendingOver;
     QTimer m_frame;
     std::function<void()> m_releaseHold;
+    QSet<QString> m_formsWithText;
+    std::function<void()> m_releaseFormHold;
     bool m_adding = false;
     QString m_addError;
 };
