@@ -86,6 +86,7 @@ bool UiHarness::start(bool online)
     options.localStorage = m_storage;
     options.apiBase = base;
     options.followDesktopAppearance = false;
+    options.followSystemNetwork = false;
     m_ui = setupInterface(*m_engine, *m_facilities, options);
     if (!online)
         m_ui->connectivity()->setSimulateOffline(true);

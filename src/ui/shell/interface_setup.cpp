@@ -200,6 +200,8 @@ void Interface::createCore(Facilities &facilities)
     connect(m_selection, &SelectionState::selectedProjectChanged, this, followBoard);
     connect(m_selection, &SelectionState::patChanged, m_deriver, &BoardRepoDeriver::recompute);
     followBoard();
+    if (m_options.followSystemNetwork)
+        watchSystemNetwork(m_monitor);
     m_monitor->start();
 }
 

@@ -60,6 +60,9 @@ struct InterfaceOptions {
     std::optional<QUrl> apiBase;
     // Follow the desktop's appearance through the settings portal (off in tests).
     bool followDesktopAppearance = true;
+    // Follow the system's network reachability, where Qt has a backend for it (off in tests, which
+    // talk to a server on loopback whatever the machine's network says).
+    bool followSystemNetwork = true;
 };
 
 // Everything the interface is made of, created over the native facilities and alive as long as
