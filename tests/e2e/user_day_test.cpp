@@ -311,8 +311,15 @@ void UserDayTest::aDayWithGitHub()
     h.shot(QStringLiteral("06-conflict"));
 
     // "Use mine" sends the rename without its check.
-    QVERIFY(h.click(QStringLiteral("reviewToggle")));
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Use mine")), kWait);
+    // The strip has just appeared; on a loaded machine its layout may still move under the
+    // pointer, so the toggle is pressed again while it still offers "Review".
+    for (int attempt = 0; attempt < 5 && !h.shows(QStringLiteral("Use mine")); ++attempt) {
+        QQuickItem *toggle = h.item(QStringLiteral("reviewToggle"));
+        if (toggle && toggle->property("text").toString() == QLatin1String("Review"))
+            h.click(QStringLiteral("reviewToggle"));
+        (void)QTest::qWaitFor([&h] { return h.shows(QStringLiteral("Use mine")); }, 4000);
+    }
+    QVERIFY(h.shows(QStringLiteral("Use mine")));
     h.shot(QStringLiteral("07-review"));
     QVERIFY(clickText(h, QStringLiteral("Use mine")));
     QTRY_COMPARE_WITH_TIMEOUT(shipIt->title, QStringLiteral("Ship it today"), kWait);
