@@ -349,6 +349,10 @@ QCoro::Task<> QueryCachePersistence::restoreQueryCache(QString token)
     QueryCache *cache = m_cache;
     if (!cache)
         co_return;
+    QCoro::Task<> loading = m_store->ensureLoaded();
+    co_await loading;
+    if (!self || !m_cache || generation != m_generation)
+        co_return;
     bool unreadable = false;
     if (const std::optional<QJsonValue> stored = m_store->value(kStoreKey)) {
         // Even reading the text out of the store's map copies 25 MiB: all of it happens off the GUI thread.

@@ -15,15 +15,40 @@ KeyValueStore::KeyValueStore(QString path, QThreadPool *writer,
     : m_path(std::move(path)), m_writer(writer), m_fault(std::move(fault))
 {}
 
-void KeyValueStore::load()
+static QJsonObject readStoreFile(const QString &path)
 {
     // A missing, unreadable or malformed file reads as an empty store.
-    QFile file(m_path);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return {};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (doc.isObject())
-        m_data = doc.object();
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+void KeyValueStore::load()
+{
+    m_data = readStoreFile(m_path);
+}
+
+QCoro::Task<> KeyValueStore::ensureLoaded()
+{
+    if (m_loaded)
+        co_return;
+    if (!m_loading)
+        m_loading = QtConcurrent::run(readStoreFile, m_path);
+    QFuture<QJsonObject> loading = *m_loading;
+    QJsonObject stored = co_await loading;
+    if (m_loaded) // another caller got there first
+        co_return;
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
+        stored.insert(it.key(), it.value());
+    for (const QString &key : std::as_const(m_removedBeforeLoad))
+        stored.remove(key);
+    m_data = std::move(stored);
+    m_removedBeforeLoad.clear();
+    m_loading.reset();
+    m_loaded = true;
+    ++m_revision;
 }
 
 std::optional<QJsonValue> KeyValueStore::value(const QString &key) const
@@ -36,16 +61,21 @@ std::optional<QJsonValue> KeyValueStore::value(const QString &key) const
 
 QCoro::Task<std::optional<QJsonValue>> KeyValueStore::get(QString key)
 {
+    QCoro::Task<> loading = ensureLoaded();
+    co_await loading;
     co_return value(key);
 }
 
 QCoro::Task<bool> KeyValueStore::has(QString key)
 {
+    QCoro::Task<> loading = ensureLoaded();
+    co_await loading;
     co_return m_data.contains(key);
 }
 
 QCoro::Task<> KeyValueStore::set(QString key, QJsonValue value)
 {
+    m_removedBeforeLoad.remove(key);
     m_data.insert(key, value);
     ++m_revision;
     co_return;
@@ -53,6 +83,8 @@ QCoro::Task<> KeyValueStore::set(QString key, QJsonValue value)
 
 QCoro::Task<> KeyValueStore::remove(QString key)
 {
+    if (!m_loaded)
+        m_removedBeforeLoad.insert(key);
     m_data.remove(key);
     ++m_revision;
     co_return;
@@ -84,6 +116,9 @@ bool KeyValueStore::replaceData(QJsonObject data, quint64 revision)
 
 QCoro::Task<bool> KeyValueStore::save()
 {
+    // Never write a store whose file has not been read: its other keys would be lost.
+    QCoro::Task<> loading = ensureLoaded();
+    co_await loading;
     // The snapshot is implicitly shared: taking it costs nothing on the GUI thread, and the
     // serialising and writing happen on the facility's single writer thread, in order.
     QFuture<bool> written = QtConcurrent::run(m_writer, writeAtomically, m_path, m_data, m_fault);
@@ -110,6 +145,17 @@ std::shared_ptr<KeyValueStore> KeyValueStoreFacility::open(const QString &relati
         return *it;
     std::shared_ptr<KeyValueStore> store(new KeyValueStore(path, &m_writer, m_fault));
     store->load();
+    m_open.insert(path, store);
+    return store;
+}
+
+std::shared_ptr<KeyValueStore> KeyValueStoreFacility::openDeferred(const QString &relativePath)
+{
+    const QString path = QDir::cleanPath(m_dataDir + QLatin1Char('/') + relativePath);
+    if (auto it = m_open.constFind(path); it != m_open.constEnd())
+        return *it;
+    std::shared_ptr<KeyValueStore> store(new KeyValueStore(path, &m_writer, m_fault));
+    store->m_loaded = false;
     m_open.insert(path, store);
     return store;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
@@ -28,6 +30,12 @@ public:
     // the old file is then left as it was.
     QCoro::Task<bool> save();
 
+    // A store opened with openDeferred() reads its file off the GUI thread on first need: every
+    // coroutine above waits for that; value() and data() do not, so their callers await this first.
+    // Changes made before the file was read stay on top of what it held.
+    QCoro::Task<> ensureLoaded();
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
+
     // Synchronous view of the in-memory map, for code that already holds the store.
     [[nodiscard]] std::optional<QJsonValue> value(const QString &key) const;
 
@@ -47,6 +55,9 @@ private:
 
     QString m_path;
     QJsonObject m_data;
+    bool m_loaded = true;
+    std::optional<QFuture<QJsonObject>> m_loading;
+    QSet<QString> m_removedBeforeLoad;
     quint64 m_revision = 0;
     QThreadPool *m_writer;
     std::shared_ptr<const std::function<bool(QString)>> m_fault;
@@ -61,6 +72,9 @@ public:
 
     [[nodiscard]] QString dataDir() const { return m_dataDir; }
     std::shared_ptr<KeyValueStore> open(const QString &relativePath);
+    // The same, for a store whose file may be large: nothing is read until the store's first
+    // coroutine call or ensureLoaded(), and then off the GUI thread.
+    std::shared_ptr<KeyValueStore> openDeferred(const QString &relativePath);
     // Waits for every queued write to land; for tests and the end of the process.
     void waitForWrites();
 

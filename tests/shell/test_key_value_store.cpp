@@ -50,6 +50,34 @@ private slots:
         QVERIFY(!store->value(QStringLiteral("gone")).has_value());
     }
 
+    void deferredStoreReadsItsFileWhenFirstNeeded()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("query-cache.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"kept":"disk","changed":"disk","dropped":"disk"})");
+        f.close();
+        KeyValueStoreFacility facility(dir.path());
+        auto store = facility.openDeferred(QStringLiteral("query-cache.json"));
+        QVERIFY(!store->isLoaded());
+        // Changes made before the file is read win over what it holds.
+        QCoro::waitFor(store->set(QStringLiteral("changed"), QStringLiteral("memory")));
+        QCoro::waitFor(store->remove(QStringLiteral("dropped")));
+        QVERIFY(!store->isLoaded());
+        // A save reads the file first, so that no key of it is lost.
+        QVERIFY(QCoro::waitFor(store->save()));
+        QVERIFY(store->isLoaded());
+        QCOMPARE(store->value(QStringLiteral("kept"))->toString(), QStringLiteral("disk"));
+        QCOMPARE(store->value(QStringLiteral("changed"))->toString(), QStringLiteral("memory"));
+        QVERIFY(!store->value(QStringLiteral("dropped")).has_value());
+        facility.waitForWrites();
+        KeyValueStoreFacility again(dir.path());
+        auto reread = again.open(QStringLiteral("query-cache.json"));
+        QCOMPARE(reread->value(QStringLiteral("kept"))->toString(), QStringLiteral("disk"));
+        QCOMPARE(reread->value(QStringLiteral("changed"))->toString(), QStringLiteral("memory"));
+        QVERIFY(!reread->value(QStringLiteral("dropped")).has_value());
+    }
+
     void unreadableFileReadsEmpty()
     {
         QTemporaryDir dir;

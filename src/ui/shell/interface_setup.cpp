@@ -130,8 +130,8 @@ void Interface::createCore(Facilities &facilities)
             cache->setOnline(online);
     });
     m_persistence = new QueryCachePersistence(
-        m_cache, StoreFile::open(*facilities.store, QStringLiteral("query-cache.json")).store(),
-        m_storage.get(), this);
+        // Up to 25 MiB: read off the GUI thread when the restore asks for it, not at start.
+        m_cache, facilities.store->openDeferred(QStringLiteral("query-cache.json")), m_storage.get(), this);
     m_gate = new RefreshGate(m_cache, this);
     connect(m_selection, &SelectionState::patChanged, this,
             [this] { m_gate->setToken(m_selection->patText()); });
