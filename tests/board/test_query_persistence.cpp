@@ -320,10 +320,20 @@ private slots:
         f.cache.hydrate(items(1), QVariant::fromValue(someCards(QStringLiteral("restored"))), 1);
         QVERIFY(f.restore(kToken));
         QSignalSpy written(&f.persistence, &QueryCachePersistence::written);
+        // The first write ends after the ten events, as it would while they arrive in a burst.
+        QSemaphore hold;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int workers = pool->maxThreadCount();
+        QList<QFuture<void>> held;
+        for (int i = 0; i < workers; ++i)
+            held << QtConcurrent::run(pool, [&hold] { hold.acquire(); });
         for (int i = 0; i < 10; ++i) {
             f.cache.setData(items(1), QVariant::fromValue(someCards(QStringLiteral("v%1").arg(i))));
             f.clock->advance(20);
         }
+        hold.release(workers);
+        for (QFuture<void> &future : held)
+            future.waitForFinished();
         QTRY_COMPARE(written.count(), 1);
         QVERIFY(f.texts.first().contains(QLatin1String("\"v0\"")));
         QVERIFY(!f.persistence.isWriting());
