@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QTest>
@@ -149,7 +150,24 @@ bool UiHarness::click(const QString &objectName)
                  qPrintable(texts().mid(0, 8).join(QLatin1Char('|'))));
         return false;
     }
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    // A page that slides in or a list that is still laid out moves its items: a press aimed at
+    // where the item was would land on its neighbour. Wait until it stands still, as a user does.
+    QPointer<QQuickItem> guard(target);
+    const auto centreOf = [&guard] {
+        return guard ? guard->mapToScene(QPointF(guard->width() / 2, guard->height() / 2)) : QPointF();
+    };
+    QPointF centre = centreOf();
+    for (int i = 0; i < 80; ++i) {
+        QTest::qWait(25);
+        const QPointF now = centreOf();
+        if (now == centre)
+            break;
+        centre = now;
+    }
+    if (!guard || !guard->isVisible() || !guard->isEnabled()) {
+        qWarning("click: %s went away before it could be pressed", qPrintable(objectName));
+        return false;
+    }
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;
 }
