@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -228,6 +229,8 @@ void BoardViewTest::offlineNoticeForABoardNeverOpened()
 
 void BoardViewTest::dragStartsOnlyBeyondEightPixels()
 {
+    m_appearance.set(false, true);
+    const auto reduceMotionAgain = qScopeGuard([this] { m_appearance.set(false, false); });
     seed({card(QStringLiteral("a"), QStringLiteral("Fix login"), QStringLiteral("todo"), 1),
           card(QStringLiteral("b"), QStringLiteral("Write docs"), QStringLiteral("doing"), 2)});
     QVERIFY(loadView());
@@ -241,6 +244,14 @@ void BoardViewTest::dragStartsOnlyBeyondEightPixels()
     QVERIFY(m_model->dragging());
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QVERIFY(!m_model->dragging());
+    // The overlay glides back to the card's resting place, then goes (motion is reduced in the
+    // other tests; here it is allowed).
+    auto *overlay = m_view->findChild<QQuickItem *>(QStringLiteral("dragOverlay"));
+    QVERIFY(overlay);
+    QVERIFY(overlay->isVisible());
+    const QPointF rest = a->mapToItem(overlay->parentItem(), QPointF(0, 0));
+    QTRY_VERIFY(!overlay->isVisible());
+    QCOMPARE(QPointF(overlay->x(), overlay->y()), rest);
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, start + QPoint(9, 0));
     QVERIFY(m_model->openCardId().isEmpty()); // the release after a drag opens nothing
 }

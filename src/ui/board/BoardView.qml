@@ -220,14 +220,18 @@ Rectangle {
             const card = pressedCard
             pressedCard = null
             if (view.model.dragging) {
+                const id = view.model.draggedId
                 view.model.drop()
+                overlay.returnTo(id)
             } else if (card && !view.model.clickGuard) {
                 view.model.openCard(card.itemId)
             }
         }
         onCanceled: {
             pressedCard = null
+            const id = view.model.draggedId
             view.model.cancelDrag()
+            overlay.returnTo(id)
         }
     }
 
@@ -244,6 +248,19 @@ Rectangle {
             if (p.x < edge) lanesRow.contentX = Math.max(0, lanesRow.contentX - 12)
             else if (p.x > lanesRow.width - edge)
                 lanesRow.contentX = Math.min(Math.max(0, lanesRow.contentWidth - lanesRow.width), lanesRow.contentX + 12)
+            // The card list of the lane under the pointer, near its top or bottom.
+            for (let i = 0; i < lanesRepeater.count; ++i) {
+                const lane = lanesRepeater.itemAt(i)
+                if (!lane || !lane.item || lane.collapsed || !lane.item.list) continue
+                const list = lane.item.list
+                const q = dragArea.mapToItem(list, pointer.x, pointer.y)
+                if (q.x < 0 || q.x > list.width || q.y < -edge || q.y > list.height + edge) continue
+                const top = list.originY
+                const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
+                if (q.y < edge) list.contentY = Math.max(top, list.contentY - 12)
+                else if (q.y > list.height - edge) list.contentY = Math.min(bottom, list.contentY + 12)
+                break
+            }
         }
     }
 
@@ -251,7 +268,32 @@ Rectangle {
         id: overlay
         objectName: "dragOverlay"
         property var card: ({})
-        visible: view.model.dragging
+        property bool returning: false
+        visible: view.model.dragging || returning
+        // When a drag ends, the overlay glides to where the card now rests, then goes.
+        function returnTo(itemId) {
+            let rest = null
+            for (let i = 0; i < lanesRepeater.count && !rest; ++i) {
+                const lane = lanesRepeater.itemAt(i)
+                if (!lane || !lane.item || lane.collapsed || !lane.item.list) continue
+                const kids = lane.item.list.contentItem.children
+                for (let k = 0; k < kids.length; ++k) {
+                    if (kids[k].isCard && kids[k].itemId === itemId && kids[k].visible) { rest = kids[k]; break }
+                }
+            }
+            if (!rest || Theme.reducedMotion) return
+            const p = rest.mapToItem(dragArea, 0, 0)
+            returnX.to = p.x
+            returnY.to = p.y
+            returning = true
+            returnAnimation.restart()
+        }
+        ParallelAnimation {
+            id: returnAnimation
+            NumberAnimation { id: returnX; target: overlay; property: "x"; duration: 200; easing.type: Easing.OutCubic }
+            NumberAnimation { id: returnY; target: overlay; property: "y"; duration: 200; easing.type: Easing.OutCubic }
+            onFinished: overlay.returning = false
+        }
         overlay: true
         itemId: card.itemId || ""
         title: card.title || ""
@@ -270,7 +312,9 @@ Rectangle {
         enabled: view.model.dragging
         onActivated: {
             dragArea.pressedCard = null
+            const id = view.model.draggedId
             view.model.cancelDrag()
+            overlay.returnTo(id)
         }
     }
     Shortcut {
