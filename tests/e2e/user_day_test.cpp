@@ -263,6 +263,15 @@ void UserDayTest::aDayWithGitHub()
     renameOpenCard(h, QStringLiteral("Write the docs"));
     QTRY_COMPARE_WITH_TIMEOUT(issueTitled(data, roadmap.repo, 2)->title, QStringLiteral("Write the docs"),
                               kWait);
+    // The label picker opens from the panel and closes at a press on the board beside it.
+    QVERIFY(h.click(QStringLiteral("editLabels")));
+    QTRY_VERIFY_WITH_TIMEOUT(h.ui()->cardPanel()->labelPickerOpen(), kWait);
+    QQuickItem *todoLane = laneItem(h.window(), roadmap.options.at(0));
+    QVERIFY(todoLane);
+    QTest::mouseClick(
+        h.window(), Qt::LeftButton, {},
+        todoLane->mapToScene(QPointF(todoLane->width() / 2, todoLane->height() - 30)).toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(!h.ui()->cardPanel()->labelPickerOpen(), kWait);
 
     // GitHub goes away: the board says so and every edit waits on this computer.
     QVERIFY(h.server().isRunning());

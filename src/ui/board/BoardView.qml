@@ -196,6 +196,10 @@ Rectangle {
         }
 
         onPressed: mouse => {
+            // A press anywhere outside the card panel closes its label picker.
+            const inPanel = panelSlot.visible && panelSlot.contains(dragArea.mapToItem(panelSlot, mouse.x, mouse.y))
+            if (!inPanel && view.app.cardPanel)
+                view.app.cardPanel.closeLabelPicker()
             pressedCard = mouse.button === Qt.LeftButton ? cardAt(mouse.x, mouse.y) : null
             if (!pressedCard) { mouse.accepted = false; return }
             pressPoint = Qt.point(mouse.x, mouse.y)
