@@ -23,6 +23,7 @@ namespace {
 // The page the components are tried on.
 const QByteArray kPage =
     "import QtQuick\n"
+    "import QtQuick.Layouts\n"
     "import Quorvel.Common\n"
     "\n"
     "Window {\n"
@@ -37,6 +38,30 @@ const QByteArray kPage =
     "it too.\" }\n"
     "    Avatar { objectName: \"avatar\"; y: 100; name: \"jane.doe\"; source: "
     "\"file:///nowhere/avatar.png\"; size: 32 }\n"
+    "\n"
+    // Buttons made while their strip is hidden, in a layout that has never sized the strip.
+    "    ColumnLayout {\n"
+    "        y: 200; width: 800\n"
+    "        Rectangle {\n"
+    "            objectName: \"hiddenRow\"\n"
+    "            visible: false\n"
+    "            Layout.fillWidth: true\n"
+    "            implicitHeight: visible ? row.implicitHeight + 12 : 0\n"
+    "            ColumnLayout {\n"
+    "                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 6 }\n"
+    "                RowLayout {\n"
+    "                    id: row\n"
+    "                    Layout.fillWidth: true\n"
+    "                    Text { text: \"2 changes couldn't sync to GitHub.\"; elide: Text.ElideRight; "
+    "Layout.fillWidth: true }\n"
+    "                    AppButton { objectName: \"plainSmall\"; variant: \"plain\"; size: \"small\"; "
+    "text: \"Review\"; iconName: \"chevron-down\" }\n"
+    "                    AppButton { objectName: \"outlineDefault\"; variant: \"outline\"; text: \"Try "
+    "again\" }\n"
+    "                }\n"
+    "            }\n"
+    "        }\n"
+    "    }\n"
     "\n"
     "    ModalDialog {\n"
     "        id: dialog\n"
@@ -143,6 +168,58 @@ private slots:
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
                           close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
         QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    void buttonShownLateShowsItsWholeText_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain small with icon") << QStringLiteral("plainSmall") << QStringLiteral("Review");
+        QTest::newRow("outline without icon")
+            << QStringLiteral("outlineDefault") << QStringLiteral("Try again");
+    }
+    void buttonShownLateShowsItsWholeText()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QQuickItem *control = item(button);
+        QVERIFY(control);
+        QQuickItem *label = nullptr;
+        QList<QQuickItem *> spinners;
+        const std::function<void(QQuickItem *)> look = [&](QQuickItem *i) {
+            if (i->inherits("QQuickText") && i->property("text").toString() == text)
+                label = i;
+            if (i->isVisible() && i->property("running").isValid() && i->property("size").isValid())
+                spinners.append(i);
+            for (QQuickItem *c : i->childItems())
+                look(c);
+        };
+        look(control);
+        QVERIFY(label);
+        // Hidden, the button already measures its text: a layout that sizes it before it shows
+        // must not be handed the icon's width alone.
+        QVERIFY(!control->isVisible());
+        QVERIFY2(control->implicitWidth() >= label->implicitWidth() + 24,
+                 qPrintable(QString::number(control->implicitWidth())));
+
+        item(QStringLiteral("hiddenRow"))->setVisible(true);
+        QTRY_VERIFY(label->isVisible());
+        QTRY_VERIFY2(
+            label->width() >= label->implicitWidth(),
+            qPrintable(QStringLiteral("%1 of %2 px").arg(label->width()).arg(label->implicitWidth())));
+        QVERIFY(control->width() >= label->implicitWidth() + 24);
+        QVERIFY(spinners.isEmpty());
+
+        // Busy: the spinner is made beside the text, and goes again.
+        control->setProperty("busy", true);
+        spinners.clear();
+        look(control);
+        QCOMPARE(spinners.size(), 1);
+        QVERIFY(label->isVisible());
+        control->setProperty("busy", false);
+        spinners.clear();
+        look(control);
+        QVERIFY(spinners.isEmpty());
     }
 
     void switchFlipsAndSaysSo()

@@ -55,11 +55,15 @@ T.Button {
     contentItem: Item {
         id: content
         readonly property bool hasIcon: control.iconName !== "" || control.busy
+        // Worked out from the properties, not from `label.visible`: that one reads false while any
+        // ancestor is hidden, so a button created inside a hidden row would measure itself
+        // without its text, and a layout that sized it then keeps the icon-only width.
+        readonly property bool hasLabel: control.text !== "" && control.size !== "icon"
         readonly property real iconWidth: control.size === "icon" ? 18 : control.iconSize
         readonly property real gap: control.size === "small" ? 6 : 8
-        readonly property real iconPart: hasIcon ? iconWidth + (label.visible ? gap : 0) : 0
-        implicitWidth: iconPart + (label.visible ? label.implicitWidth : 0)
-        implicitHeight: Math.max(hasIcon ? iconWidth : 0, label.visible ? label.implicitHeight : 0)
+        readonly property real iconPart: hasIcon ? iconWidth + (hasLabel ? gap : 0) : 0
+        implicitWidth: iconPart + (hasLabel ? label.implicitWidth : 0)
+        implicitHeight: Math.max(hasIcon ? iconWidth : 0, hasLabel ? label.implicitHeight : 0)
 
         Row {
             id: row
@@ -67,11 +71,15 @@ T.Button {
             x: control.textAlignment === Qt.AlignLeft ? 0 : Math.max(0, Math.round((content.width - width) / 2))
             anchors.verticalCenter: parent.verticalCenter
 
-            BusySpinner {
-                visible: control.busy
-                size: content.iconWidth
-                color: label.color
+            // Made only while busy: most buttons never are.
+            Loader {
+                active: control.busy
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: BusySpinner {
+                    size: content.iconWidth
+                    color: label.color
+                }
             }
             Icon {
                 visible: control.iconName !== "" && !control.busy
@@ -83,7 +91,7 @@ T.Button {
             }
             Text {
                 id: label
-                visible: control.text !== "" && control.size !== "icon"
+                visible: content.hasLabel
                 text: control.text
                 font.family: control.font.family
                 font.pixelSize: control.font.pixelSize
