@@ -99,13 +99,17 @@ Rectangle {
                 C.ToolTip.delay: 500
                 HoverHandler { id: titleHover }
             }
-            Icon {
-                visible: !card.overlay && (card.hovered || card.activeFocus)
-                name: "maximize"
-                color: Theme.mutedForeground
+            // Shown on hover or focus only, so made only then.
+            Loader {
+                active: !card.overlay && (card.hovered || card.activeFocus)
+                visible: active
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14
                 Layout.alignment: Qt.AlignTop
+                sourceComponent: Icon {
+                    name: "maximize"
+                    color: Theme.mutedForeground
+                }
             }
         }
         RowLayout {
@@ -186,7 +190,12 @@ Rectangle {
                     }
                 }
             }
-            SyncChip { objectName: "syncChip"; syncState: card.syncState }
+            // Most cards have nothing to sync: their chip is made only with a state to show.
+            Loader {
+                active: card.syncState !== ""
+                visible: active
+                sourceComponent: SyncChip { objectName: "syncChip"; syncState: card.syncState }
+            }
             Item { Layout.fillWidth: true; implicitHeight: 1 }
             Row {
                 visible: card.commentCount > 0

@@ -25,19 +25,21 @@ Rectangle {
     Accessible.name: lane.name + " column"
 
     // Dashed border of the No status lane.
-    Canvas {
+    Loader {
         anchors.fill: parent
-        visible: laneView.lane.noStatus
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.clearRect(0, 0, width, height)
-            ctx.setLineDash([4, 4])
-            ctx.strokeStyle = Theme.border
-            ctx.lineWidth = 1
-            ctx.strokeRect(0.5, 0.5, width - 1, height - 1)
+        active: laneView.lane.noStatus
+        sourceComponent: Canvas {
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.clearRect(0, 0, width, height)
+                ctx.setLineDash([4, 4])
+                ctx.strokeStyle = Theme.border
+                ctx.lineWidth = 1
+                ctx.strokeRect(0.5, 0.5, width - 1, height - 1)
+            }
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
         }
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
     }
 
     ColumnLayout {
@@ -129,20 +131,30 @@ Rectangle {
                 width: cardList.width
                 topPadding: cardList.count > 0 ? 8 : 0
                 spacing: 8
-                AddCardForm {
-                    visible: laneView.addOpen
-                    onClosed: laneView.addOpen = false
+                // The form exists only while open. It takes focus when it turns visible, so it
+                // is shown only once the loader has it, and its text goes with it on closing.
+                Loader {
+                    id: addFormLoader
+                    active: laneView.addOpen
+                    visible: active
                     width: parent.width
-                    board: laneView.board
-                    lane: laneView.lane
+                    sourceComponent: AddCardForm {
+                        visible: addFormLoader.status === Loader.Ready
+                        onClosed: laneView.addOpen = false
+                        board: laneView.board
+                        lane: laneView.lane
+                    }
                 }
-                AppButton {
-                    objectName: "olderToggle"
-                    visible: laneView.lane.done && !laneView.lane.searching && laneView.lane.olderCount > 0
-                    variant: "ghost"; size: "small"
+                Loader {
+                    active: laneView.lane.done && !laneView.lane.searching && laneView.lane.olderCount > 0
+                    visible: active
                     width: parent.width
-                    text: laneView.lane.showingOlder ? "Show recent only" : "Show " + laneView.lane.olderCount + " older"
-                    onClicked: laneView.board.toggleOlder(laneView.lane.laneId)
+                    sourceComponent: AppButton {
+                        objectName: "olderToggle"
+                        variant: "ghost"; size: "small"
+                        text: laneView.lane.showingOlder ? "Show recent only" : "Show " + laneView.lane.olderCount + " older"
+                        onClicked: laneView.board.toggleOlder(laneView.lane.laneId)
+                    }
                 }
             }
 
@@ -151,7 +163,7 @@ Rectangle {
                 visible: laneView.board.itemsLoading
                 width: parent.width
                 spacing: 8
-                Repeater { model: 3; Skeleton { width: cardList.width; height: 72 } }
+                Repeater { model: laneView.board.itemsLoading ? 3 : 0; Skeleton { width: cardList.width; height: 72 } }
             }
             Column {
                 objectName: "emptyBox"

@@ -30,26 +30,30 @@ Item {
             if (status === Image.Error) {
                 Format.markImageFailed(avatar.source)
                 avatar.failed = true
-            } else if (status === Image.Ready) {
-                canvas.requestPaint()
+            } else if (status === Image.Ready && canvasLoader.item) {
+                canvasLoader.item.requestPaint()
             }
         }
     }
 
-    Canvas {
-        id: canvas
+    // The round cut of the picture, made once there is a picture to show.
+    Loader {
+        id: canvasLoader
         anchors.fill: parent
-        visible: avatar.showImage
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.beginPath()
-            ctx.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI)
-            ctx.closePath()
-            ctx.clip()
-            ctx.drawImage(image, 0, 0, width, height)
+        active: avatar.showImage
+        sourceComponent: Canvas {
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.beginPath()
+                ctx.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI)
+                ctx.closePath()
+                ctx.clip()
+                ctx.drawImage(image, 0, 0, width, height)
+            }
+            onWidthChanged: requestPaint()
+            Component.onCompleted: requestPaint()
         }
-        onWidthChanged: requestPaint()
     }
 
     Rectangle {

@@ -7,29 +7,43 @@ Item {
     id: root
     required property var signOut
 
-    ConfirmDialog {
-        id: anyway
-        objectName: "signOutAnywayDialog"
-        title: "Sign out anyway?"
-        description: root.signOut ? root.signOut.confirmDescription : ""
-        confirmText: "Sign out"
-        busy: root.signOut ? root.signOut.busy : false
-        error: root.signOut ? root.signOut.error : ""
-        onConfirmed: root.signOut.confirmSignOut()
-        onClosed: if (root.signOut && root.signOut.confirmOpen) root.signOut.dismiss()
+    Loader {
+        id: anywayLoader
+        active: false
+        sourceComponent: Item {
+            property alias dialog: dialog
+            ConfirmDialog {
+                id: dialog
+                objectName: "signOutAnywayDialog"
+                title: "Sign out anyway?"
+                description: root.signOut ? root.signOut.confirmDescription : ""
+                confirmText: "Sign out"
+                busy: root.signOut ? root.signOut.busy : false
+                error: root.signOut ? root.signOut.error : ""
+                onConfirmed: root.signOut.confirmSignOut()
+                onClosed: if (root.signOut && root.signOut.confirmOpen) root.signOut.dismiss()
+            }
+        }
     }
 
-    ConfirmDialog {
-        id: everywhere
-        objectName: "signOutEverywhereDialog"
-        title: "Sign out on all devices?"
-        description: root.signOut ? root.signOut.everywhereDescription : ""
-        bodyText: "To sign out on this device only, use Sign out instead."
-        confirmText: "Sign out on all devices"
-        busy: root.signOut ? root.signOut.busy : false
-        error: root.signOut ? root.signOut.error : ""
-        onConfirmed: root.signOut.confirmSignOutEverywhere()
-        onClosed: if (root.signOut && root.signOut.everywhereOpen) root.signOut.dismiss()
+    Loader {
+        id: everywhereLoader
+        active: false
+        sourceComponent: Item {
+            property alias dialog: dialog
+            ConfirmDialog {
+                id: dialog
+                objectName: "signOutEverywhereDialog"
+                title: "Sign out on all devices?"
+                description: root.signOut ? root.signOut.everywhereDescription : ""
+                bodyText: "To sign out on this device only, use Sign out instead."
+                confirmText: "Sign out on all devices"
+                busy: root.signOut ? root.signOut.busy : false
+                error: root.signOut ? root.signOut.error : ""
+                onConfirmed: root.signOut.confirmSignOutEverywhere()
+                onClosed: if (root.signOut && root.signOut.everywhereOpen) root.signOut.dismiss()
+            }
+        }
     }
 
     Connections {
@@ -38,12 +52,19 @@ Item {
     }
     Component.onCompleted: sync()
 
+    // Each confirmation is made the first time it opens, and kept.
     function sync() {
         if (!signOut)
             return
-        if (signOut.confirmOpen && !anyway.opened) anyway.open()
-        if (!signOut.confirmOpen && anyway.opened) anyway.close()
-        if (signOut.everywhereOpen && !everywhere.opened) everywhere.open()
-        if (!signOut.everywhereOpen && everywhere.opened) everywhere.close()
+        if (signOut.confirmOpen)
+            anywayLoader.active = true
+        if (signOut.everywhereOpen)
+            everywhereLoader.active = true
+        const anyway = anywayLoader.item ? anywayLoader.item.dialog : null
+        const everywhere = everywhereLoader.item ? everywhereLoader.item.dialog : null
+        if (anyway && signOut.confirmOpen && !anyway.opened) anyway.open()
+        if (anyway && !signOut.confirmOpen && anyway.opened) anyway.close()
+        if (everywhere && signOut.everywhereOpen && !everywhere.opened) everywhere.open()
+        if (everywhere && !signOut.everywhereOpen && everywhere.opened) everywhere.close()
     }
 }

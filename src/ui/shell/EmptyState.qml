@@ -16,11 +16,17 @@ Item {
         width: Math.min(440, parent.width - 48)
         spacing: 10
 
-        Mascot {
+        // The mascot is made only while this screen is shown: it sits hidden behind every board.
+        Loader {
             visible: !state.offline
-            pose: "resting"
-            size: 120
+            active: state.visible && !state.offline
             Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 120
+            Layout.preferredHeight: 120
+            sourceComponent: Mascot {
+                pose: "resting"
+                size: 120
+            }
         }
         Icon {
             visible: state.offline

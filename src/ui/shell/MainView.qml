@@ -35,11 +35,13 @@ Item {
                 onLeaveDemoRequested: leaveDemo.open()
                 onSeveralDevicesRequested: view.severalDevicesRequested()
             }
-            SidebarRail {
-                visible: view.sidebar.collapsed
-                app: view.app
+            // The rail is made only while the sidebar is collapsed.
+            Loader {
+                active: view.sidebar.collapsed
+                visible: active
                 Layout.fillHeight: true
                 Layout.preferredWidth: 40
+                sourceComponent: SidebarRail { app: view.app }
             }
 
             ContentArea {
@@ -51,17 +53,34 @@ Item {
         }
     }
 
-    ErrorBoundary {
+    Loader {
         anchors.fill: parent
-        visible: view.failed
-        message: view.shell.renderError !== "" ? view.shell.renderError : boundaryLoader.sourceComponent ? boundaryLoader.sourceComponent.errorString() : ""
-        onTryAgain: view.shell.retryRender()
-        onBackToBoards: view.shell.backToBoards()
+        active: view.failed
+        sourceComponent: ErrorBoundary {
+            message: view.shell.renderError !== "" ? view.shell.renderError : boundaryLoader.sourceComponent ? boundaryLoader.sourceComponent.errorString() : ""
+            onTryAgain: view.shell.retryRender()
+            onBackToBoards: view.shell.backToBoards()
+        }
     }
 
-    LeaveDemoDialog {
+    // Made the first time it is asked for, and kept.
+    Loader {
+        id: leaveDemoLoader
+        active: false
+        sourceComponent: Item {
+            property alias dialog: dialog
+            LeaveDemoDialog {
+                id: dialog
+                shell: view.shell
+            }
+        }
+    }
+    QtObject {
         id: leaveDemo
-        shell: view.shell
+        function open() {
+            leaveDemoLoader.active = true
+            leaveDemoLoader.item.dialog.open()
+        }
     }
 
     SignOutDialogs {

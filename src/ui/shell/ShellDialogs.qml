@@ -8,18 +8,39 @@ Item {
     id: root
     required property var app
 
-    function openSeveralDevices() { severalDevices.open() }
-    function openSupport() { support.open() }
-
-    SeveralDevicesDialog {
-        id: severalDevices
-        objectName: "severalDevicesDialog"
-        openLink: (url) => root.app.links.open(url)
+    // Each dialog is made the first time it is asked for, and kept for the next time.
+    function openSeveralDevices() {
+        severalDevices.active = true
+        severalDevices.item.dialog.open()
+    }
+    function openSupport() {
+        support.active = true
+        support.item.dialog.open()
     }
 
-    SupportDialog {
+    Loader {
+        id: severalDevices
+        active: false
+        sourceComponent: Item {
+            property alias dialog: dialog
+            SeveralDevicesDialog {
+                id: dialog
+                objectName: "severalDevicesDialog"
+                openLink: (url) => root.app.links.open(url)
+            }
+        }
+    }
+
+    Loader {
         id: support
-        objectName: "supportDialog"
-        viewModel: root.app.support !== undefined ? root.app.support : null
+        active: false
+        sourceComponent: Item {
+            property alias dialog: dialog
+            SupportDialog {
+                id: dialog
+                objectName: "supportDialog"
+                viewModel: root.app.support !== undefined ? root.app.support : null
+            }
+        }
     }
 }

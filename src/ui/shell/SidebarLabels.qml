@@ -41,7 +41,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 6
         Repeater {
-            model: 6
+            model: section.model.labelsExpanded && section.model.labelsLoading ? 6 : 0
             Skeleton { width: 40 + (index % 3) * 18; height: 18; radius: 9; required property int index }
         }
     }
