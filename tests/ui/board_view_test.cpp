@@ -67,6 +67,7 @@ private slots:
     void dropInOwnLaneReordersWithoutSending();
     void refreshDuringDragMakesDropSendNothing();
     void addFormsWithTextHoldRefresh();
+    void addFormOpensFocusedAndClosesOnEscape();
 
 private:
     void seed(const CardList &cards);
@@ -303,6 +304,48 @@ void BoardViewTest::addFormsWithTextHoldRefresh()
     model->setFormHasText(QStringLiteral("todo"), true);
     model.reset();
     QCOMPARE(gate.holdCount(), 0);
+}
+
+void BoardViewTest::addFormOpensFocusedAndClosesOnEscape()
+{
+    seed({card(QStringLiteral("a"), QStringLiteral("Fix login"), QStringLiteral("todo"), 1)});
+    QVERIFY(loadView());
+    QTRY_VERIFY(cardItem(QStringLiteral("a")));
+    const auto descendants = [](QQuickItem *root, const std::function<bool(QQuickItem *)> &match) {
+        QList<QQuickItem *> found;
+        QList<QQuickItem *> todo{root};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (match(item))
+                found << item;
+            todo << item->childItems();
+        }
+        return found;
+    };
+    const auto lanes = descendants(m_view, [](QQuickItem *i) { return i->property("addOpen").isValid(); });
+    QVERIFY(!lanes.isEmpty());
+    QQuickItem *lane = lanes.first();
+    const auto fields = [&] {
+        return descendants(lane,
+                           [](QQuickItem *i) { return i->isVisible() && i->inherits("QQuickTextInput"); });
+    };
+    QVERIFY(fields().isEmpty());
+
+    // Opened, the form's title field has the keyboard; Escape closes the form.
+    lane->setProperty("addOpen", true);
+    QTRY_COMPARE(fields().size(), 1);
+    QTRY_VERIFY(fields().first()->hasActiveFocus());
+    for (const char key : {'M', 'i', 'l', 'k'})
+        QTest::keyClick(m_window.get(), key);
+    QCOMPARE(fields().first()->property("text").toString(), QStringLiteral("Milk"));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!lane->property("addOpen").toBool());
+    QTRY_VERIFY(fields().isEmpty());
+
+    // Opened again, it starts empty.
+    lane->setProperty("addOpen", true);
+    QTRY_COMPARE(fields().size(), 1);
+    QCOMPARE(fields().first()->property("text").toString(), QString());
 }
 
 QTEST_MAIN(BoardViewTest)

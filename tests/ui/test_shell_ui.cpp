@@ -297,6 +297,30 @@ private slots:
         QVERIFY(h.shows(QStringLiteral("Kept on this computer only. Other devices stay signed in.")));
     }
 
+    // The shell's dialogs are made the first time they open.
+    void sidebarOpensTheShellDialogs_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("several devices") << QStringLiteral("severalDevicesButton")
+                                         << QStringLiteral("How your GitHub token gets to each device.");
+        QTest::newRow("support") << QStringLiteral("supportQuorvelButton")
+                                 << QStringLiteral("Quorvel is free, and it always will be. There are no "
+                                                   "ads and nothing is locked away.");
+    }
+    void sidebarOpensTheShellDialogs()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        UiHarness h;
+        h.tokens().token = QStringLiteral("ghp_dialog_token");
+        QVERIFY(h.start());
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
+        QVERIFY(!h.shows(text));
+        QVERIFY(h.clickWhenShown(button));
+        QTRY_VERIFY_WITH_TIMEOUT(h.shows(text), kWait);
+    }
+
     void accessibilityTreeNamesTheControls()
     {
         UiHarness h;
