@@ -7,6 +7,7 @@
 #include "shell/http_facility.h"
 #include "shell/key_value_store.h"
 #include "state/local_storage.h"
+#include "ui/common/portal_appearance.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/interface_setup.h"
 
@@ -95,7 +96,16 @@ bool UiHarness::start(bool online)
     if (m_engine->rootObjects().isEmpty())
         return false;
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-    return m_window && QTest::qWaitForWindowExposed(m_window);
+    if (!m_window)
+        return false;
+    // For looking at pictures only: the dark scheme and another window size.
+    if (qEnvironmentVariableIsSet("QUORVEL_UI_SHOTS_DARK"))
+        m_ui->appearance()->applySetting(QStringLiteral("org.freedesktop.appearance"),
+                                         QStringLiteral("color-scheme"), 1u);
+    const QStringList size = qEnvironmentVariable("QUORVEL_UI_SHOTS_SIZE").split(QLatin1Char('x'));
+    if (size.size() == 2)
+        m_window->resize(size[0].toInt(), size[1].toInt());
+    return QTest::qWaitForWindowExposed(m_window);
 }
 
 bool UiHarness::restart(bool online)

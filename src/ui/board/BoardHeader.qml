@@ -28,11 +28,14 @@ Rectangle {
         anchors.rightMargin: 16
         spacing: 12
 
+        // In a narrow window the title keeps a readable width and elides; the search field gives
+        // up width before it does.
         ColumnLayout {
             spacing: 0
             Layout.fillWidth: true
+            Layout.minimumWidth: 110
             Heading { level: 3; text: header.model.boardTitle; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
-            BodyText { visible: text !== ""; text: header.model.homeRepo; muted: true; font.pixelSize: 12; elide: Text.ElideRight; Layout.fillWidth: true }
+            BodyText { visible: text !== ""; text: header.model.homeRepo; muted: true; font.pixelSize: 12; elide: Text.ElideRight; wrapMode: Text.NoWrap; maximumLineCount: 1; Layout.fillWidth: true }
         }
         AppTextField {
             id: search
@@ -43,7 +46,9 @@ Rectangle {
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             text: header.model.searchText
             onTextEdited: header.model.searchText = text
-            Layout.preferredWidth: 240
+            Layout.preferredWidth: 120
+            Layout.maximumWidth: 240
+            Layout.fillWidth: true
             C.ToolTip.visible: hovered && text === ""
             C.ToolTip.text: "Search by title, #number, label or repo (Ctrl+F)"
             C.ToolTip.delay: 600
@@ -109,6 +114,9 @@ Rectangle {
         Text {
             objectName: "updatedText"
             visible: header.model.itemsUpdatedAt > 0
+            elide: Text.ElideRight
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: 0
             text: { header.minuteTick; return "Updated " + Format.ageText(new Date(header.model.itemsUpdatedAt)) }
             font.pixelSize: 12
             color: Theme.mutedForeground

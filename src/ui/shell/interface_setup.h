@@ -96,6 +96,7 @@ public:
     [[nodiscard]] DemoMode *demo() const { return m_demo; }
     [[nodiscard]] Platform *platform() const { return m_platform.get(); }
     [[nodiscard]] Theme *theme() const { return m_theme.get(); }
+    [[nodiscard]] PortalAppearance *appearance() const { return m_appearance; }
 
 private:
     void createCore(Facilities &facilities);
