@@ -23,13 +23,17 @@ Item {
             Layout.preferredHeight: 32
             Layout.alignment: Qt.AlignHCenter
         }
-        Mascot {
-            visible: screens.screen === "loading"
-            pose: "carrying"
-            walking: true
-            animated: true
-            size: 136
+        // Made only while the board loads: behind an open board it would be a hidden crowd of items.
+        Loader {
+            active: screens.screen === "loading"
+            visible: active
             Layout.alignment: Qt.AlignHCenter
+            sourceComponent: Mascot {
+                pose: "carrying"
+                walking: true
+                animated: true
+                size: 136
+            }
         }
         BodyText {
             objectName: "screenText"
