@@ -168,9 +168,9 @@ void CardPanelViewModel::recompute()
         resetPanelState();
     }
     if (m_card && hasThread(*m_card) && m_deps.commentsQuery) {
-        const QuerySpec spec = m_deps.commentsQuery(*m_card->sourceRepoFullName, m_card->issueNumber);
-        if (!m_commentsQuery.hasKey() || m_commentsQuery.key() != spec.key)
-            m_commentsQuery.setQuery(spec.key, spec.loader, spec.enabled);
+        const QuerySpec query = m_deps.commentsQuery(*m_card->sourceRepoFullName, m_card->issueNumber);
+        if (!m_commentsQuery.hasKey() || m_commentsQuery.key() != query.key)
+            m_commentsQuery.setQuery(query.key, query.loader, query.enabled);
     } else if (m_commentsQuery.hasKey()) {
         m_commentsQuery.reset();
     }
@@ -240,8 +240,8 @@ void CardPanelViewModel::updateLabelsQuery()
         m_repoLabels.clear();
         return;
     }
-    const QuerySpec spec = m_deps.labelsQuery(m_homeRepo.left(slash), m_homeRepo.mid(slash + 1));
-    m_labelsQuery.setQuery(spec.key, spec.loader, spec.enabled);
+    const QuerySpec query = m_deps.labelsQuery(m_homeRepo.left(slash), m_homeRepo.mid(slash + 1));
+    m_labelsQuery.setQuery(query.key, query.loader, query.enabled);
 }
 
 void CardPanelViewModel::setPanel(const std::function<void()> &change)
