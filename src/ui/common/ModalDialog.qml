@@ -82,7 +82,8 @@ T.Popup {
 
             ColumnLayout {
                 id: column
-                width: flick.width
+                // Leave the scrollbar its own gutter so it never covers text or box edges.
+                width: flick.width - (flick.interactive ? 12 : 0)
                 spacing: 16
 
                 ColumnLayout {
