@@ -8,6 +8,7 @@
 #include "github/connectivity_monitor.h"
 #include "github/errors.h"
 #include "state/selection_state.h"
+#include "ui/board/lane_layout.h"
 
 #include <QDateTime>
 
@@ -385,6 +386,31 @@ void BoardViewModel::openCard(const QString &itemId)
     m_openCardId = itemId;
     emit cardOpened(itemId);
     emit viewChanged();
+}
+
+QString BoardViewModel::openCardTitle() const
+{
+    for (const Card &c : m_boardCards)
+        if (c.itemId == m_openCardId)
+            return c.title;
+    return {};
+}
+
+int BoardViewModel::openCardLane() const
+{
+    if (m_openCardId.isEmpty())
+        return -1;
+    OpenCardLane lane;
+    lane.noStatusHasCards = m_lanes.count() > 0 && m_lanes.row(0).noStatus;
+    for (const Card &c : m_boardCards) {
+        if (c.itemId != m_openCardId || !c.statusOptionId || !m_fields || !m_fields->statusField)
+            continue;
+        const auto &options = m_fields->statusField->options;
+        for (int i = 0; i < options.size(); ++i)
+            if (options[i].id == *c.statusOptionId)
+                lane.optionIndex = i;
+    }
+    return realignLane(lane, 0);
 }
 
 void BoardViewModel::closeCard()

@@ -76,6 +76,8 @@ class BoardViewModel : public QObject {
     Q_PROPERTY(QString hiddenToolTip READ hiddenToolTip NOTIFY viewChanged)
     Q_PROPERTY(int activeLabelCount READ activeLabelCount NOTIFY viewChanged)
     Q_PROPERTY(QString openCardId READ openCardId NOTIFY viewChanged)
+    // The floating detail panel of touch platforms is a dialog named after the card.
+    Q_PROPERTY(QString openCardTitle READ openCardTitle NOTIFY viewChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY dragChanged)
     Q_PROPERTY(QString draggedId READ draggedId NOTIFY dragChanged)
     Q_PROPERTY(QString overLaneId READ overLaneId NOTIFY dragChanged)
@@ -120,6 +122,10 @@ public:
     [[nodiscard]] QString hiddenToolTip() const;
     [[nodiscard]] int activeLabelCount() const;
     [[nodiscard]] QString openCardId() const { return m_openCardId; }
+    [[nodiscard]] QString openCardTitle() const;
+    // The lane index the open card sits in (the No status lane, or its option's lane), -1 with no
+    // card open: the lanes row returns to it when the layout changes.
+    Q_INVOKABLE int openCardLane() const;
     [[nodiscard]] bool dragging() const { return m_dragging; }
     [[nodiscard]] QString draggedId() const { return m_draggedId; }
     [[nodiscard]] QString overLaneId() const { return m_overLaneId; }
