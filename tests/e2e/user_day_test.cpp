@@ -80,6 +80,16 @@ void dragCardToLane(UiHarness &h, const QString &title, const QString &laneId)
 }
 
 // Clicks the visible text `text` (a button's label, a link).
+bool textShown(UiHarness &h, const QString &text)
+{
+    for (QQuickItem *item : visibleItems(h.window())) {
+        if ((item->inherits("QQuickText") || item->inherits("QQuickLabel")) &&
+            item->property("text").toString() == text && item->opacity() > 0)
+            return true;
+    }
+    return false;
+}
+
 bool clickText(UiHarness &h, const QString &text)
 {
     for (QQuickItem *item : visibleItems(h.window())) {
@@ -379,6 +389,16 @@ void UserDayTest::aDayOnTheDemoBoard()
     QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
     QCOMPARE(statusOf(QStringLiteral("Ask the bakery for cake photos")), QStringLiteral("opt_doing"));
     QVERIFY(h.item(QStringLiteral("demoBanner")));
+
+    // Stats counts the same board, and the Board button brings the lanes back.
+    QVERIFY(h.click(QStringLiteral("viewStatsButton")));
+    const QString statsTitle = h.ui()->board()->boardTitle() + QStringLiteral(" — Stats");
+    QTRY_VERIFY_WITH_TIMEOUT(textShown(h, statsTitle), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
+    h.shot(QStringLiteral("12-demo-stats"));
+    QVERIFY(h.click(QStringLiteral("viewBoardButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
+    QVERIFY(!textShown(h, statsTitle));
 
     // Leaving the demo returns to the start.
     QVERIFY(h.click(QStringLiteral("exitDemoButton")));
