@@ -1,5 +1,8 @@
 #include "board/query_persistence.h"
 
+#include "board/card_reader.h"
+#include "shell/json_cursor.h"
+
 #include "shell/app_paths.h"
 #include "shell/key_value_store.h"
 #include "state/local_storage.h"
@@ -236,14 +239,27 @@ struct RestoreResult {
     QList<RestoredEntry> entries;
 };
 
-RestoreResult parsePersisted(const QJsonValue &stored, const QString &buster, qint64 now,
-                             const QueryKinds &kinds)
+// One stored query, as the cache keeps it, or nothing when it is not one to restore.
+std::optional<RestoredEntry> restoredEntry(const QJsonValue &query, const QueryKinds &kinds)
+{
+    const QJsonValue key = query[QLatin1String("queryKey")];
+    const QJsonValue state = query[QLatin1String("state")];
+    if (!key.isArray() || key.toArray().isEmpty() || !state.isObject())
+        return std::nullopt;
+    const QString kind = key.toArray().first().toString();
+    const QJsonValue data = state[QLatin1String("data")];
+    if (!isPersistedKind(kind) || !kinds.of(kind).isPersistable() || data.isUndefined() || data.isNull())
+        return std::nullopt;
+    return RestoredEntry{key.toArray(), kinds.of(kind).fromJson(data),
+                         qint64(state[QLatin1String("dataUpdatedAt")].toDouble())};
+}
+
+RestoreResult parsePersistedTree(const QString &text, const QString &buster, qint64 now,
+                                 const QueryKinds &kinds)
 {
     RestoreResult result;
-    if (!stored.isString())
-        return result;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return result;
     const QJsonObject root = doc.object();
@@ -255,31 +271,191 @@ RestoreResult parsePersisted(const QJsonValue &stored, const QString &buster, qi
     }
     result.status = RestoreResult::Ok;
     const QJsonArray queries = root.value(QLatin1String("clientState"))[QLatin1String("queries")].toArray();
-    struct Pending {
-        QJsonArray key;
-        QJsonValue data;
-        qint64 dataUpdatedAt;
-    };
-    QList<Pending> pending;
-    pending.reserve(queries.size());
-    for (const QJsonValue &query : queries) {
-        const QJsonValue key = query[QLatin1String("queryKey")];
-        const QJsonValue state = query[QLatin1String("state")];
-        if (!key.isArray() || key.toArray().isEmpty() || !state.isObject())
-            continue;
-        const QString kind = key.toArray().first().toString();
-        const QJsonValue data = state[QLatin1String("data")];
-        if (!isPersistedKind(kind) || !kinds.of(kind).isPersistable() || data.isUndefined() || data.isNull())
-            continue;
-        pending.append(
-            Pending{key.toArray(), data, qint64(state[QLatin1String("dataUpdatedAt")].toDouble())});
-    }
+    const QList<QJsonValue> list(queries.begin(), queries.end());
     // Turning 25 MiB of JSON into cards is most of a restore: every core takes a share of the entries.
-    result.entries = QtConcurrent::blockingMapped(pending, [&kinds](const Pending &entry) {
-        return RestoredEntry{entry.key, kinds.of(entry.key.first().toString()).fromJson(entry.data),
-                             entry.dataUpdatedAt};
-    });
+    const QList<std::optional<RestoredEntry>> restored = QtConcurrent::blockingMapped(
+        list, [&kinds](const QJsonValue &query) { return restoredEntry(query, kinds); });
+    for (const auto &entry : restored) {
+        if (entry)
+            result.entries.append(*entry);
+    }
     return result;
+}
+
+// One stored query read from its text: the key and the state's plain members with the cursor,
+// the cards of a board straight into records, any other data through Qt's reader.
+std::optional<RestoredEntry> readStoredQuery(QStringView text, const QueryKinds &kinds)
+{
+    Utf16Cursor cursor(text.utf16(), text.utf16() + text.size());
+    std::optional<QJsonValue> key;
+    QStringView data;
+    bool stateSeen = false;
+    bool stateIsObject = false;
+    double updatedAt = 0;
+    bool understood = cursor.expect(u'{');
+    QString member;
+    bool first = true;
+    while (understood && cursor.next(u'}', first)) {
+        understood = cursor.readString(member) && cursor.expect(u':');
+        if (!understood)
+            break;
+        const char16_t *begin = nullptr;
+        const char16_t *end = nullptr;
+        if (member == QLatin1String("queryKey") && !key) {
+            understood = cursor.skipValue(&begin, &end);
+            key = parseJsonValue(QStringView(begin, end));
+            understood = understood && key.has_value();
+        } else if (member == QLatin1String("state") && !stateSeen) {
+            stateSeen = true;
+            stateIsObject = cursor.peek() == u'{';
+            if (!stateIsObject) {
+                understood = cursor.skipValue();
+                continue;
+            }
+            cursor.expect(u'{');
+            bool firstInState = true;
+            bool dataSeen = false;
+            bool updatedSeen = false;
+            while (understood && cursor.next(u'}', firstInState)) {
+                understood = cursor.readString(member) && cursor.expect(u':');
+                if (!understood)
+                    break;
+                if (member == QLatin1String("data")) {
+                    understood = !dataSeen && cursor.skipValue(&begin, &end);
+                    data = QStringView(begin, end);
+                    dataSeen = true;
+                } else if (member == QLatin1String("dataUpdatedAt")) {
+                    const char16_t c = cursor.peek();
+                    understood =
+                        !updatedSeen && (c == u'-' || (c >= u'0' && c <= u'9') ? cursor.readNumber(updatedAt)
+                                                                               : cursor.skipValue());
+                    updatedSeen = true;
+                } else {
+                    understood = cursor.skipValue();
+                }
+            }
+            understood = understood && !cursor.failed();
+        } else if (member == QLatin1String("queryKey") || member == QLatin1String("state")) {
+            understood = false; // a repeated member: Qt's reader decides which one counts
+        } else {
+            understood = cursor.skipValue();
+        }
+    }
+    understood = understood && !cursor.failed() && cursor.atEnd();
+    if (!understood) {
+        const std::optional<QJsonValue> query = parseJsonValue(text);
+        return query ? restoredEntry(*query, kinds) : std::nullopt;
+    }
+    if (!key || !key->isArray() || key->toArray().isEmpty() || !stateIsObject || data.isEmpty() ||
+        data.startsWith(u'n'))
+        return std::nullopt;
+    const QString kind = key->toArray().first().toString();
+    if (!isPersistedKind(kind) || !kinds.of(kind).isPersistable())
+        return std::nullopt;
+    if (kind == QLatin1String(query_kind::kProjectItems)) {
+        if (std::optional<CardList> cards = readCardList(data))
+            return RestoredEntry{key->toArray(), QVariant::fromValue(std::move(*cards)), qint64(updatedAt)};
+    }
+    const std::optional<QJsonValue> value = parseJsonValue(data);
+    if (!value)
+        return std::nullopt;
+    return RestoredEntry{key->toArray(), kinds.of(kind).fromJson(*value), qint64(updatedAt)};
+}
+
+// A PersistedClient read with the cursor: the root's members in one pass, then the queries on
+// every core. Nothing when the text is not understood; Qt's reader then has the last word.
+std::optional<RestoreResult> readPersisted(const QString &text, const QString &buster, qint64 now,
+                                           const QueryKinds &kinds)
+{
+    const QStringView view(text);
+    Utf16Cursor cursor(view.utf16(), view.utf16() + view.size());
+    QString storedBuster;
+    std::optional<double> timestamp;
+    bool busterSeen = false;
+    bool timestampSeen = false;
+    bool clientSeen = false;
+    QList<QStringView> queries;
+    QString member;
+    if (!cursor.expect(u'{'))
+        return std::nullopt;
+    bool first = true;
+    while (cursor.next(u'}', first)) {
+        if (!cursor.readString(member) || !cursor.expect(u':'))
+            return std::nullopt;
+        const char16_t c = cursor.peek();
+        bool ok = true;
+        if (member == QLatin1String("buster")) {
+            ok = !busterSeen && (c == u'"' ? cursor.readString(storedBuster) : cursor.skipValue());
+            busterSeen = true;
+        } else if (member == QLatin1String("timestamp")) {
+            double value = 0;
+            ok = !timestampSeen &&
+                 (c == u'-' || (c >= u'0' && c <= u'9') ? cursor.readNumber(value) : cursor.skipValue());
+            if (ok && (c == u'-' || (c >= u'0' && c <= u'9')))
+                timestamp = value;
+            timestampSeen = true;
+        } else if (member == QLatin1String("clientState") && c == u'{' && !clientSeen) {
+            clientSeen = true;
+            cursor.expect(u'{');
+            bool firstInClient = true;
+            bool queriesSeen = false;
+            while (ok && cursor.next(u'}', firstInClient)) {
+                ok = cursor.readString(member) && cursor.expect(u':');
+                if (!ok)
+                    break;
+                if (member == QLatin1String("queries") && cursor.peek() == u'[' && !queriesSeen) {
+                    queriesSeen = true;
+                    cursor.expect(u'[');
+                    bool firstQuery = true;
+                    while (ok && cursor.next(u']', firstQuery)) {
+                        const char16_t *begin = nullptr;
+                        const char16_t *end = nullptr;
+                        ok = cursor.skipValue(&begin, &end);
+                        queries.append(QStringView(begin, end));
+                    }
+                } else if (member == QLatin1String("queries")) {
+                    ok = false; // repeated, or not a list: left to Qt's reader
+                } else {
+                    ok = cursor.skipValue();
+                }
+            }
+            ok = ok && !cursor.failed();
+        } else if (member == QLatin1String("clientState")) {
+            ok = false;
+        } else {
+            ok = cursor.skipValue();
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    if (cursor.failed() || !cursor.atEnd())
+        return std::nullopt;
+
+    RestoreResult result;
+    if (!timestamp || now - qint64(*timestamp) > QueryCachePersistence::kMaxAgeMs || storedBuster != buster) {
+        result.status = RestoreResult::Discard;
+        return result;
+    }
+    result.status = RestoreResult::Ok;
+    // Turning 25 MiB of JSON into cards is most of a restore: every core takes a share of the entries.
+    const QList<std::optional<RestoredEntry>> restored = QtConcurrent::blockingMapped(
+        queries, [&kinds](QStringView query) { return readStoredQuery(query, kinds); });
+    for (const auto &entry : restored) {
+        if (entry)
+            result.entries.append(*entry);
+    }
+    return result;
+}
+
+RestoreResult parsePersisted(const QJsonValue &stored, const QString &buster, qint64 now,
+                             const QueryKinds &kinds)
+{
+    if (!stored.isString())
+        return {};
+    const QString text = stored.toString();
+    if (std::optional<RestoreResult> result = readPersisted(text, buster, now, kinds))
+        return std::move(*result);
+    return parsePersistedTree(text, buster, now, kinds);
 }
 
 // The store's map with the new text in it, built off the GUI thread: putting a 25 MiB string into

@@ -1,5 +1,7 @@
 #include "key_value_store.h"
 
+#include "json_cursor.h"
+
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
@@ -15,13 +17,53 @@ KeyValueStore::KeyValueStore(QString path, QThreadPool *writer,
     : m_path(std::move(path)), m_writer(writer), m_fault(std::move(fault))
 {}
 
+// The store's object read member by member: a text value (the query cache keeps 25 MiB of JSON
+// as one text) is unescaped in one pass instead of going through a whole JSON document. Nothing
+// when the text is anything but a plain object of distinct members; Qt's reader then decides.
+static std::optional<QJsonObject> readStoreObject(const QByteArray &bytes)
+{
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return std::nullopt;
+    Utf8Cursor cursor(bytes.constData(), bytes.constData() + bytes.size());
+    if (!cursor.expect(u'{'))
+        return std::nullopt;
+    QJsonObject out;
+    QString key;
+    bool first = true;
+    while (cursor.next(u'}', first)) {
+        if (!cursor.readString(key) || !cursor.expect(u':') || out.contains(key))
+            return std::nullopt;
+        if (cursor.peek() == u'"') {
+            QString text;
+            if (!cursor.readString(text))
+                return std::nullopt;
+            out.insert(key, text);
+            continue;
+        }
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        if (!cursor.skipValue(&begin, &end))
+            return std::nullopt;
+        std::optional<QJsonValue> value = parseJsonValue(QByteArrayView(begin, end - begin));
+        if (!value)
+            return std::nullopt;
+        out.insert(key, *value);
+    }
+    if (cursor.failed() || !cursor.atEnd())
+        return std::nullopt;
+    return out;
+}
+
 static QJsonObject readStoreFile(const QString &path)
 {
     // A missing, unreadable or malformed file reads as an empty store.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (std::optional<QJsonObject> object = readStoreObject(bytes))
+        return std::move(*object);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 

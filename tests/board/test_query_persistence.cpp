@@ -1,4 +1,5 @@
 #include "board/board_json.h"
+#include "board/card_reader.h"
 #include "board/query_kinds.h"
 #include "board/query_persistence.h"
 #include "board_test_support.h"
@@ -137,6 +138,105 @@ struct Fixture {
 class TestQueryPersistence : public QObject {
     Q_OBJECT
 private slots:
+    // Cards are read straight from the text at restore. Whatever the text, the result is what
+    // the JSON tree gives; the unusual shapes are left to the tree (no result).
+    void cardReaderReadsAsTheTreeDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("direct");
+        Card full;
+        full.itemId = QStringLiteral("PVTI_1");
+        full.issueNumber = 42;
+        full.title = QStringLiteral("Quote \" backslash \\ tab \t emoji \U0001F389 café");
+        full.body = QStringLiteral("line\nline");
+        full.url = QStringLiteral("https://github.com/a/b/issues/42");
+        full.labels = {Label{"L1", "bug", "d73a4a"}, Label{"L2", "ünï", "000000"}};
+        full.assignees = {User{"octo", "https://avatars.githubusercontent.com/u/1"}};
+        full.commentCount = 3;
+        full.statusOptionId = QStringLiteral("opt1");
+        full.statusName = QStringLiteral("Todo");
+        full.type = QStringLiteral("ISSUE");
+        full.issueNodeId = QStringLiteral("I_1");
+        full.state = QStringLiteral("OPEN");
+        Card draft;
+        draft.itemId = QStringLiteral("PVTI_2");
+        draft.type = QStringLiteral("DRAFT_ISSUE");
+        const QString written =
+            QString::fromUtf8(QJsonDocument(toJson(CardList{full, draft})).toJson(QJsonDocument::Indented));
+        QTest::newRow("as written") << written << true;
+        QTest::newRow("empty") << QStringLiteral("[]") << true;
+        QTest::newRow("escapes and nulls")
+            << QStringLiteral(
+                   "[{\"itemId\":\"a\\u0041\\ud83d\\ude00\",\"issueNumber\":null,\"statusName\":null,"
+                   "\"labels\":[],\"extra\":{\"x\":[1,2,{\"y\":null}]},\"commentCount\":7.9}]")
+            << true;
+        QTest::newRow("number out of range")
+            << QStringLiteral("[{\"issueNumber\":3e10,\"commentCount\":-1e300}]") << true;
+        QTest::newRow("not an object in the list") << QStringLiteral("[{\"itemId\":\"a\"},5]") << false;
+        QTest::newRow("text where a number goes") << QStringLiteral("[{\"issueNumber\":\"7\"}]") << false;
+        QTest::newRow("number where text goes") << QStringLiteral("[{\"title\":7}]") << false;
+        QTest::newRow("repeated member") << QStringLiteral("[{\"title\":\"a\",\"title\":\"b\"}]") << false;
+        QTest::newRow("label of the wrong shape") << QStringLiteral("[{\"labels\":[\"bug\"]}]") << false;
+        QTest::newRow("not a list") << QStringLiteral("{\"itemId\":\"a\"}") << false;
+        QTest::newRow("broken") << QStringLiteral("[{\"itemId\":\"a\"") << false;
+        QTest::newRow("lone surrogate") << QStringLiteral("[{\"title\":\"\\udc00\"}]") << false;
+    }
+
+    void cardReaderReadsAsTheTreeDoes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, direct);
+        const std::optional<CardList> read = readCardList(text);
+        QCOMPARE(read.has_value(), direct);
+        if (read) {
+            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+            QVERIFY(doc.isArray());
+            QCOMPARE(*read, cardListFromJson(doc.array()));
+        }
+    }
+
+    // A file not written by this program's writer (members in another order, white space, other
+    // members, one damaged board) still restores as Qt's reader would read it.
+    void restoreReadsAnyLayoutOfTheFile()
+    {
+        QTemporaryDir dir;
+        const auto clock = std::make_shared<ManualQueryClock>();
+        clock->advance(1'700'000'000'000);
+        const QString buster = queryCacheBuster(kToken);
+        const QString client =
+            QStringLiteral(
+                "{ \"clientState\" : { \"queries\" : [\n"
+                "  { \"state\": { \"dataUpdatedAt\": %1, \"status\": \"success\",\n"
+                "      \"data\": [ {\"title\": \"Caf\\u00e9 \\ud83c\\udf89\", \"itemId\": \"I1\"} ] },\n"
+                "    \"queryHash\": \"x\", \"queryKey\": [\"project-items\", \"P\\u0031\"] },\n"
+                "  { \"queryKey\": [\"project-items\", \"P2\"], \"state\": { \"data\": [ {\"itemId\": "
+                "\"I2\"}, 7 ] } },\n"
+                "  { \"queryKey\": [\"project-items\", \"P3\"], \"state\": { \"data\": null } },\n"
+                "  { \"queryKey\": [\"mystery\"], \"state\": { \"data\": 1 } }\n"
+                "], \"mutations\": [] }, \"extra\": [1, {\"a\": null}],\n"
+                "  \"timestamp\": %2, \"buster\": \"%3\" }")
+                .arg(clock->now() - 5000)
+                .arg(clock->now() - 1000)
+                .arg(buster);
+        KeyValueStoreFacility facility(dir.path());
+        const auto store = facility.open(QStringLiteral("query-cache.json"));
+        QCoro::waitFor(store->set(kKey, client));
+        QueryCache cache(clock);
+        QueryCachePersistence persistence(&cache, store, nullptr);
+        QCoro::waitFor(persistence.restoreQueryCache(kToken));
+
+        Card first;
+        first.itemId = QStringLiteral("I1");
+        first.title = QStringLiteral("Café \U0001F389");
+        QCOMPARE(cache.dataAs<CardList>(items(1)), std::optional<CardList>(CardList{first}));
+        QCOMPARE(cache.state(items(1))->dataUpdatedAt, clock->now() - 5000);
+        Card second;
+        second.itemId = QStringLiteral("I2");
+        QCOMPARE(cache.dataAs<CardList>(items(2)), std::optional<CardList>(CardList{second}));
+        QVERIFY(!cache.state(items(3)));
+        QVERIFY(!cache.state(QueryKey{QStringLiteral("mystery")}));
+    }
+
     void pruneKeepsFifteenBoards()
     {
         QList<DiskEntryInfo> entries{info("boards", {}, 0, 10)};

@@ -89,6 +89,54 @@ private slots:
         QVERIFY(!facility.open(QStringLiteral("demo-board.json"))->value(QStringLiteral("demo:db")));
     }
 
+    // The store reads its file member by member; whatever the text, it must hold what Qt's own
+    // reader makes of it.
+    void fileReadsAsQtReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("text values with escapes")
+            << QByteArray("{\"a\":\"x\\\"y\\\\z\\/\\b\\f\\n\\r\\t\",\"b\":\"caf\\u00e9 \\ud83d\\ude00 "
+                          "\\u2603\",\"c\":\"\"}");
+        QTest::newRow("raw UTF-8 text") << QByteArray("{\"k\":\"Gr\xc3\xbc\xc3\x9f \xf0\x9f\x8e\x89\"}");
+        QTest::newRow("other values") << QByteArray(
+            " { \"n\" : -12.5e2 , "
+            "\"t\":true,\"f\":false,\"z\":null,\"o\":{\"x\":[1,{\"y\":\"\\u0041\"}]},\"l\":[] } ");
+        QTest::newRow("nested text holding JSON") << QByteArray(
+            "{\"mossdeck:query-cache\":\"{\\\"buster\\\":\\\"1.0.1:ab\\\",\\\"timestamp\\\":1}\"}");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("repeated member") << QByteArray("{\"a\":\"1\",\"a\":\"2\"}");
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf{\"a\":\"1\"}");
+        QTest::newRow("lone surrogate escape") << QByteArray("{\"a\":\"\\ud800x\"}");
+        QTest::newRow("control character") << QByteArray("{\"a\":\"x\ty\"}");
+        QTest::newRow("bad escape") << QByteArray("{\"a\":\"\\q\"}");
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"a\":\"\xc3\x28\"}");
+        QTest::newRow("trailing text") << QByteArray("{\"a\":\"1\"} x");
+        QTest::newRow("trailing comma") << QByteArray("{\"a\":\"1\",}");
+        QTest::newRow("bad number") << QByteArray("{\"a\":01}");
+        QTest::newRow("unterminated") << QByteArray("{\"a\":\"1");
+        QTest::newRow("an array") << QByteArray("[\"a\"]");
+    }
+
+    void fileReadsAsQtReadsIt()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("store.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
+        const QJsonObject expected = doc.isObject() ? doc.object() : QJsonObject();
+
+        KeyValueStoreFacility facility(dir.path());
+        auto store = facility.open(QStringLiteral("store.json"));
+        QCOMPARE(store->data(), expected);
+        KeyValueStoreFacility later(dir.path());
+        auto deferred = later.openDeferred(QStringLiteral("store.json"));
+        QCoro::waitFor(deferred->ensureLoaded());
+        QCOMPARE(deferred->data(), expected);
+    }
+
     void failedSaveKeepsOldFile()
     {
         QTemporaryDir dir;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "board/board_types.h"
+
+#include <QStringView>
+#include <optional>
+
+// Cards read straight from the JSON text of "query-cache.json", without building a JSON tree
+// first: a board of 2000 cards is most of a restore. The result is always what cardListFromJson
+// gives for the same text; for anything unusual (a member of an unexpected type, a repeated
+// member) the reader gives up and the caller uses cardListFromJson.
+namespace quorvel {
+
+[[nodiscard]] std::optional<CardList> readCardList(QStringView jsonText);
+
+} // namespace quorvel
