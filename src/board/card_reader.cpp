@@ -70,9 +70,11 @@ bool readOptionalInt(Cursor &cursor, std::optional<int> &out)
     return true;
 }
 
-bool readLabel(Cursor &cursor, Label &label)
+// An object member by member: `member(index)` reads the member named names[index]; others are
+// skipped. A repeated known member makes the read give up.
+template <std::size_t N, typename Member>
+bool readObject(Cursor &cursor, const std::array<QLatin1String, N> &names, Member member)
 {
-    static const std::array names{QLatin1String("id"), QLatin1String("name"), QLatin1String("color")};
     if (!cursor.expect(u'{'))
         return false;
     Seen seen;
@@ -84,55 +86,24 @@ bool readLabel(Cursor &cursor, Label &label)
         const int index = memberIndex(key, names);
         if (index >= 0 && !seen.first(index))
             return cursor.fail();
-        bool ok = true;
-        switch (index) {
-        case 0:
-            ok = readText(cursor, label.id);
-            break;
-        case 1:
-            ok = readText(cursor, label.name);
-            break;
-        case 2:
-            ok = readText(cursor, label.color);
-            break;
-        default:
-            ok = cursor.skipValue();
-        }
-        if (!ok)
+        if (!(index >= 0 ? member(index) : cursor.skipValue()))
             return false;
     }
     return !cursor.failed();
 }
 
+bool readLabel(Cursor &cursor, Label &label)
+{
+    static const std::array names{QLatin1String("id"), QLatin1String("name"), QLatin1String("color")};
+    QString *const fields[] = {&label.id, &label.name, &label.color};
+    return readObject(cursor, names, [&](int index) { return readText(cursor, *fields[index]); });
+}
+
 bool readUser(Cursor &cursor, User &user)
 {
     static const std::array names{QLatin1String("login"), QLatin1String("avatarUrl")};
-    if (!cursor.expect(u'{'))
-        return false;
-    Seen seen;
-    QString key;
-    bool first = true;
-    while (cursor.next(u'}', first)) {
-        if (!cursor.readString(key) || !cursor.expect(u':'))
-            return false;
-        const int index = memberIndex(key, names);
-        if (index >= 0 && !seen.first(index))
-            return cursor.fail();
-        bool ok = true;
-        switch (index) {
-        case 0:
-            ok = readText(cursor, user.login);
-            break;
-        case 1:
-            ok = readText(cursor, user.avatarUrl);
-            break;
-        default:
-            ok = cursor.skipValue();
-        }
-        if (!ok)
-            return false;
-    }
-    return !cursor.failed();
+    QString *const fields[] = {&user.login, &user.avatarUrl};
+    return readObject(cursor, names, [&](int index) { return readText(cursor, *fields[index]); });
 }
 
 template <typename T, typename Read> bool readList(Cursor &cursor, QList<T> &out, Read read)
@@ -158,83 +129,50 @@ bool readCard(Cursor &cursor, Card &card)
         QLatin1String("statusName"),   QLatin1String("type"),         QLatin1String("author"),
         QLatin1String("authorAvatar"), QLatin1String("createdAt"),    QLatin1String("updatedAt"),
         QLatin1String("issueNodeId"),  QLatin1String("state"),        QLatin1String("sourceRepoFullName")};
-    if (!cursor.expect(u'{'))
-        return false;
-    Seen seen;
-    QString key;
-    bool first = true;
-    while (cursor.next(u'}', first)) {
-        if (!cursor.readString(key) || !cursor.expect(u':'))
-            return false;
-        const int index = memberIndex(key, names);
-        if (index >= 0 && !seen.first(index))
-            return cursor.fail();
-        bool ok = true;
+    return readObject(cursor, names, [&](int index) {
         switch (index) {
         case 0:
-            ok = readText(cursor, card.itemId);
-            break;
+            return readText(cursor, card.itemId);
         case 1:
-            ok = readOptionalInt(cursor, card.issueNumber);
-            break;
+            return readOptionalInt(cursor, card.issueNumber);
         case 2:
-            ok = readText(cursor, card.title);
-            break;
+            return readText(cursor, card.title);
         case 3:
-            ok = readText(cursor, card.body);
-            break;
+            return readText(cursor, card.body);
         case 4:
-            ok = readText(cursor, card.url);
-            break;
+            return readText(cursor, card.url);
         case 5:
-            ok = readList(cursor, card.labels, readLabel);
-            break;
+            return readList(cursor, card.labels, readLabel);
         case 6:
-            ok = readList(cursor, card.assignees, readUser);
-            break;
+            return readList(cursor, card.assignees, readUser);
         case 7: {
             std::optional<int> count;
-            ok = readOptionalInt(cursor, count);
+            const bool ok = readOptionalInt(cursor, count);
             card.commentCount = count.value_or(0);
-            break;
+            return ok;
         }
         case 8:
-            ok = readOptionalText(cursor, card.statusOptionId);
-            break;
+            return readOptionalText(cursor, card.statusOptionId);
         case 9:
-            ok = readOptionalText(cursor, card.statusName);
-            break;
+            return readOptionalText(cursor, card.statusName);
         case 10:
-            ok = readText(cursor, card.type);
-            break;
+            return readText(cursor, card.type);
         case 11:
-            ok = readText(cursor, card.author);
-            break;
+            return readText(cursor, card.author);
         case 12:
-            ok = readText(cursor, card.authorAvatar);
-            break;
+            return readText(cursor, card.authorAvatar);
         case 13:
-            ok = readText(cursor, card.createdAt);
-            break;
+            return readText(cursor, card.createdAt);
         case 14:
-            ok = readText(cursor, card.updatedAt);
-            break;
+            return readText(cursor, card.updatedAt);
         case 15:
-            ok = readOptionalText(cursor, card.issueNodeId);
-            break;
+            return readOptionalText(cursor, card.issueNodeId);
         case 16:
-            ok = readOptionalText(cursor, card.state);
-            break;
-        case 17:
-            ok = readOptionalText(cursor, card.sourceRepoFullName);
-            break;
+            return readOptionalText(cursor, card.state);
         default:
-            ok = cursor.skipValue();
+            return readOptionalText(cursor, card.sourceRepoFullName);
         }
-        if (!ok)
-            return false;
-    }
-    return !cursor.failed();
+    });
 }
 
 } // namespace
