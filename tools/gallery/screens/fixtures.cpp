@@ -71,7 +71,8 @@ AppFixture buildAppFixture(QObject *owner, const FixtureOptions &options)
     // The storage lives as long as the owner.
     QObject::connect(owner, &QObject::destroyed, [storage] { delete storage; });
     f.selection = new SelectionState(storage, owner);
-    f.cache = new QueryCache(std::make_shared<SystemQueryClock>(), QueryKinds::standard(), owner);
+    f.cache = new QueryCache(options.clock ? options.clock : std::make_shared<SystemQueryClock>(),
+                             QueryKinds::standard(), owner);
     f.connectivity = new FakeConnectivity(owner);
     f.connectivity->setOnline(options.online);
     f.cache->setOnline(options.online);

@@ -8,12 +8,14 @@
 
 #include <QObject>
 #include <QQmlPropertyMap>
+#include <memory>
 
 namespace quorvel {
 class AppShell;
 class MemoryLocalStorage;
 class OnboardingModel;
 class QueryCache;
+class QueryClock;
 class SelectionState;
 class SidebarModel;
 class SignOutModel;
@@ -64,6 +66,9 @@ struct FixtureOptions {
     bool signedIn = true;
     bool itemsSaved = false;
     OnboardingHooks onboardingHooks;
+    // The query cache's clock; the wall clock when empty. A fixed clock keeps the ages of cached
+    // data in step with the gallery's fixed time.
+    std::shared_ptr<QueryClock> clock;
 };
 
 // Every object the main window reads, under the names Main.qml expects.
