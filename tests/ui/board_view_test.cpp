@@ -143,6 +143,10 @@ QQuickItem *BoardViewTest::loadView()
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         return nullptr;
     QQmlComponent component(m_engine.get(), QUrl(QString::fromLatin1("qrc:/Quorvel/Board/BoardView.qml")));
+    if (!component.isReady()) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
     QVariantMap app{{QStringLiteral("board"), QVariant::fromValue<QObject *>(m_model.get())}};
     QObject *object = component.createWithInitialProperties({{QStringLiteral("app"), app}});
     if (!object) {

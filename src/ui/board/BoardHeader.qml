@@ -9,10 +9,40 @@ Rectangle {
     id: header
     required property var model
     function focusSearch() {
-        search.forceActiveFocus()
-        search.selectAll()
+        const field = Platform.phone ? phoneSearch : search
+        field.forceActiveFocus()
+        field.selectAll()
     }
-    implicitHeight: row.implicitHeight + 24
+    component SearchField: AppTextField {
+        id: field
+        required property var board
+        objectName: "searchField"
+        iconName: "search"
+        placeholderText: "Search cards"
+        accessibleName: "Search cards by title, #number, label or repo"
+        inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        text: field.board.searchText
+        onTextEdited: field.board.searchText = text
+        C.ToolTip.visible: hovered && text === ""
+        C.ToolTip.text: "Search by title, #number, label or repo (Ctrl+F)"
+        C.ToolTip.delay: 600
+        Keys.onEscapePressed: event => {
+            if (text !== "") { field.board.searchText = ""; text = "" }
+            else focus = false
+        }
+        AppButton {
+            objectName: "clearSearch"
+            visible: field.text !== ""
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            variant: "ghost"; size: "icon"; iconName: "x"
+            toolTipText: "Clear search (Esc)"
+            Accessible.name: "Clear search"
+            onClicked: { field.board.searchText = ""; field.forceActiveFocus() }
+        }
+    }
+
+    implicitHeight: rows.implicitHeight + 24
     color: Theme.background
 
     // The age text moves on once a minute, not continuously.
@@ -21,119 +51,119 @@ Rectangle {
 
     Divider { anchors.bottom: parent.bottom; width: parent.width }
 
-    RowLayout {
-        id: row
+    ColumnLayout {
+        id: rows
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        spacing: 12
+        anchors.topMargin: 12
+        anchors.bottomMargin: 12
+        spacing: 8
 
-        // In a narrow window the title keeps a readable width and elides; the search field gives
-        // up width before it does.
-        ColumnLayout {
-            spacing: 0
+        RowLayout {
+            id: row
+            spacing: 12
             Layout.fillWidth: true
-            Layout.minimumWidth: 110
-            Heading { level: 3; text: header.model.boardTitle; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
-            BodyText { visible: text !== ""; text: header.model.homeRepo; muted: true; font.pixelSize: 12; elide: Text.ElideRight; wrapMode: Text.NoWrap; maximumLineCount: 1; Layout.fillWidth: true }
-        }
-        AppTextField {
-            id: search
-            objectName: "searchField"
-            iconName: "search"
-            placeholderText: "Search cards"
-            accessibleName: "Search cards by title, #number, label or repo"
-            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            text: header.model.searchText
-            onTextEdited: header.model.searchText = text
-            Layout.preferredWidth: 120
-            Layout.maximumWidth: 240
-            Layout.fillWidth: true
-            C.ToolTip.visible: hovered && text === ""
-            C.ToolTip.text: "Search by title, #number, label or repo (Ctrl+F)"
-            C.ToolTip.delay: 600
-            Keys.onEscapePressed: event => {
-                if (text !== "") { header.model.searchText = ""; text = "" }
-                else focus = false
+
+            // In a narrow window the title keeps a readable width and elides; the search field gives
+            // up width before it does. Touch layouts under 768 px show the board's title elsewhere.
+            ColumnLayout {
+                visible: !Platform.narrow
+                spacing: 0
+                Layout.fillWidth: true
+                Layout.minimumWidth: 110
+                Heading { level: 3; text: header.model.boardTitle; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
+                BodyText { visible: text !== ""; text: header.model.homeRepo; muted: true; font.pixelSize: 12; elide: Text.ElideRight; wrapMode: Text.NoWrap; maximumLineCount: 1; Layout.fillWidth: true }
             }
-            AppButton {
-                objectName: "clearSearch"
-                visible: search.text !== ""
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                variant: "ghost"; size: "icon"; iconName: "x"
-                toolTipText: "Clear search (Esc)"
-                Accessible.name: "Clear search"
-                onClicked: { header.model.searchText = ""; search.forceActiveFocus() }
+            // On phones the search takes a row of its own under the other controls.
+            Item { visible: Platform.phone; Layout.fillWidth: true }
+            SearchField {
+                id: search
+                board: header.model
+                visible: !Platform.phone
+                Layout.preferredWidth: 120
+                // Below this the placeholder reads only "…"; the age text gives up its width first.
+                Layout.minimumWidth: 150
+                Layout.maximumWidth: 240
+                Layout.fillWidth: true
             }
-        }
-        Text {
-            objectName: "matchCount"
-            text: header.model.matchCountText
-            visible: text !== ""
-            font.pixelSize: 12
-            color: Theme.mutedForeground
-        }
-        Row {
-            id: scope
-            visible: header.model.hasHomeRepo
-            spacing: 0
-            Accessible.role: Accessible.RadioButton
-            Accessible.name: "Items shown (selected repo " + header.model.homeRepo.split("/").pop() + ")"
-            Repeater {
-                model: [false, true]
-                AppButton {
-                    required property bool modelData
-                    size: "small"
-                    variant: header.model.showAllRepos === modelData ? "secondary" : "ghost"
-                    text: (modelData ? "All repos " + header.model.allReposCount : "This repo " + header.model.thisRepoCount)
-                    toolTipText: modelData ? "Items from every repo on this board" : "Only items from " + header.model.homeRepo
-                    checkable: false
-                    onClicked: header.model.setShowAllRepos(modelData)
-                    Keys.onLeftPressed: header.model.setShowAllRepos(!header.model.showAllRepos)
-                    Keys.onRightPressed: header.model.setShowAllRepos(!header.model.showAllRepos)
-                    Keys.onPressed: event => {
-                        if (event.key === Qt.Key_Home) header.model.setShowAllRepos(false)
-                        else if (event.key === Qt.Key_End) header.model.setShowAllRepos(true)
+            Text {
+                objectName: "matchCount"
+                text: header.model.matchCountText
+                visible: text !== ""
+                font.pixelSize: 12
+                color: Theme.mutedForeground
+            }
+            Row {
+                id: scope
+                visible: header.model.hasHomeRepo
+                spacing: 0
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: "Items shown (selected repo " + header.model.homeRepo.split("/").pop() + ")"
+                Repeater {
+                    model: [false, true]
+                    AppButton {
+                        required property bool modelData
+                        size: "small"
+                        variant: header.model.showAllRepos === modelData ? "secondary" : "ghost"
+                        text: (modelData ? "All repos " + header.model.allReposCount : "This repo " + header.model.thisRepoCount)
+                        toolTipText: modelData ? "Items from every repo on this board" : "Only items from " + header.model.homeRepo
+                        checkable: false
+                        onClicked: header.model.setShowAllRepos(modelData)
+                        Keys.onLeftPressed: header.model.setShowAllRepos(!header.model.showAllRepos)
+                        Keys.onRightPressed: header.model.setShowAllRepos(!header.model.showAllRepos)
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Home) header.model.setShowAllRepos(false)
+                            else if (event.key === Qt.Key_End) header.model.setShowAllRepos(true)
+                        }
                     }
                 }
             }
+            Row {
+                visible: header.model.saving
+                spacing: 6
+                BusySpinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Saving…"; font.pixelSize: 12; color: Theme.mutedForeground }
+            }
+            Text {
+                visible: header.model.moveFailed
+                text: "Update failed — card moved back"
+                font.pixelSize: 12
+                color: Theme.destructive
+            }
+            Text {
+                objectName: "updatedText"
+                visible: !Platform.touch && header.model.itemsUpdatedAt > 0
+                elide: Text.ElideRight
+                // Gives up its width before the search field and the title do.
+                Layout.fillWidth: true
+                Layout.preferredWidth: implicitWidth
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 0
+                text: { header.minuteTick; return "Updated " + Format.ageText(new Date(header.model.itemsUpdatedAt)) }
+                font.pixelSize: 12
+                color: Theme.mutedForeground
+                C.ToolTip.visible: updHover.hovered
+                C.ToolTip.text: "Last loaded from GitHub at " + Format.clockTime(new Date(header.model.itemsUpdatedAt))
+                HoverHandler { id: updHover }
+            }
+            AppButton {
+                objectName: "refreshButton"
+                variant: "ghost"; size: "icon"; iconName: "refresh"
+                Accessible.name: "Refresh board"
+                toolTipText: !header.model.online ? "Offline — check the connection again"
+                           : header.model.fetching && !header.model.refreshing ? "Checking GitHub for changes…" : "Refresh board"
+                enabled: !header.model.refreshing
+                busy: header.model.refreshing
+                opacity: header.model.fetching && !header.model.refreshing ? 0.5 : 1
+                onClicked: header.model.refresh()
+            }
         }
-        Row {
-            visible: header.model.saving
-            spacing: 6
-            BusySpinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: "Saving…"; font.pixelSize: 12; color: Theme.mutedForeground }
-        }
-        Text {
-            visible: header.model.moveFailed
-            text: "Update failed — card moved back"
-            font.pixelSize: 12
-            color: Theme.destructive
-        }
-        Text {
-            objectName: "updatedText"
-            visible: header.model.itemsUpdatedAt > 0
-            elide: Text.ElideRight
-            Layout.preferredWidth: implicitWidth
-            Layout.minimumWidth: 0
-            text: { header.minuteTick; return "Updated " + Format.ageText(new Date(header.model.itemsUpdatedAt)) }
-            font.pixelSize: 12
-            color: Theme.mutedForeground
-            C.ToolTip.visible: updHover.hovered
-            C.ToolTip.text: "Last loaded from GitHub at " + Format.clockTime(new Date(header.model.itemsUpdatedAt))
-            HoverHandler { id: updHover }
-        }
-        AppButton {
-            objectName: "refreshButton"
-            variant: "ghost"; size: "icon"; iconName: "refresh"
-            Accessible.name: "Refresh board"
-            toolTipText: !header.model.online ? "Offline — check the connection again"
-                       : header.model.fetching && !header.model.refreshing ? "Checking GitHub for changes…" : "Refresh board"
-            enabled: !header.model.refreshing
-            busy: header.model.refreshing
-            opacity: header.model.fetching && !header.model.refreshing ? 0.5 : 1
-            onClicked: header.model.refresh()
+        SearchField {
+            id: phoneSearch
+            board: header.model
+            visible: Platform.phone
+            Layout.fillWidth: true
         }
     }
 }

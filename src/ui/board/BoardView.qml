@@ -39,110 +39,76 @@ Rectangle {
             // A layout fills by default; with every strip hidden it would take half the board.
             Layout.fillHeight: false
         }
+        // One lane at a time: the pills that name the lanes and move between them.
+        Loader {
+            active: Platform.singleLane
+            visible: active
+            Layout.fillWidth: true
+            Layout.fillHeight: false
+            sourceComponent: ColumnNavigation {
+                board: view.model
+                row: lanesRow
+            }
+        }
         RowLayout {
+            id: lanesArea
             spacing: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            Flickable {
+            LanesRow {
                 id: lanesRow
-                objectName: "lanesRow"
+                board: view.model
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
-                contentWidth: lanesLayout.implicitWidth + 32
-                contentHeight: height
-                flickableDirection: Flickable.HorizontalFlick
-                boundsBehavior: Flickable.StopAtBounds
-                interactive: !view.model.dragging
-                C.ScrollBar.horizontal: ThinScrollBar {}
-
-                // Expanded lanes share what the strips leave, 208 to 320 px each.
-                readonly property int expandedCount: {
-                    let n = 0
-                    for (let i = 0; i < lanesRepeater.count; ++i) {
-                        const it = lanesRepeater.itemAt(i)
-                        if (it && !it.collapsed) ++n
-                    }
-                    return n
-                }
-                readonly property real stripSpace: (lanesRepeater.count - expandedCount) * 40
-                readonly property real laneWidth: expandedCount === 0 ? 208 : Math.max(208, Math.min(320,
-                    Math.floor((width - 32 - stripSpace - 12 * Math.max(0, lanesRepeater.count - 1)) / expandedCount)))
-
-                Row {
-                    id: lanesLayout
-                    x: 16
-                    y: 12
-                    height: lanesRow.height - 24
-                    spacing: 12
-                    Repeater {
-                        id: lanesRepeater
-                        model: view.model.lanes
-                        delegate: Loader {
-                            id: laneLoader
-                            required property int index
-                            required property var model
-                            readonly property bool collapsed: model.collapsed
-                            readonly property string laneId: model.laneId
-                            readonly property bool noStatus: model.noStatus
-                            height: lanesLayout.height
-                            sourceComponent: collapsed ? stripComponent : laneComponent
-                            Component {
-                                id: laneComponent
-                                LaneColumn {
-                                    width: lanesRow.laneWidth
-                                    lane: laneLoader.model
-                                    board: view.model
-                                    showRepoChip: view.model.showRepoChip
-                                }
-                            }
-                            Component {
-                                id: stripComponent
-                                CollapsedLane {
-                                    lane: laneLoader.model
-                                    board: view.model
-                                }
-                            }
-                        }
-                    }
-                }
             }
+            // On desktops the panel is a column beside the lanes.
             Item {
                 id: panelSlot
                 objectName: "cardPanelSlot"
-                visible: panelLoader.status === Loader.Ready && view.model.openCardId !== ""
+                visible: !Platform.touch && view.panelOpen
                 Layout.preferredWidth: visible ? 420 : 0
                 Layout.fillHeight: true
-                // The panel is another screen's document, named by `app` so that this module
-                // stands without it.
-                Loader {
-                    id: panelLoader
-                    objectName: "cardPanelLoader"
-                    anchors.fill: parent
-                    readonly property string url: view.app.cardPanelUrl !== undefined ? view.app.cardPanelUrl : ""
-                    active: url !== "" && view.model.openCardId !== ""
-                    onActiveChanged: if (active) setSource(url, { app: view.app })
-                    Component.onCompleted: if (active) setSource(url, { app: view.app })
-                    Binding {
-                        target: panelLoader.item
-                        when: panelLoader.item !== null
-                        property: "projectId"
-                        value: view.model.projectId
-                    }
-                    Binding {
-                        target: panelLoader.item
-                        when: panelLoader.item !== null
-                        property: "itemId"
-                        value: view.model.openCardId
-                    }
-                    Connections {
-                        target: panelLoader.item
-                        ignoreUnknownSignals: true
-                        function onCloseRequested() { view.model.closeCard() }
-                    }
-                }
             }
+        }
+    }
+
+    // On touch platforms it floats over the board instead (over the whole screen on phones).
+    FloatingPanel {
+        id: floatingPanel
+        parent: Platform.phone && view.Window.window ? view.Window.window.contentItem : view
+        shown: Platform.touch && view.panelOpen
+        lanesTop: lanesArea.y
+        title: view.model.openCardTitle
+    }
+
+    readonly property bool panelOpen: panelLoader.status === Loader.Ready && view.model.openCardId !== ""
+    // The panel is another screen's document, named by `app` so that this module stands without it.
+    Loader {
+        id: panelLoader
+        objectName: "cardPanelLoader"
+        parent: Platform.touch ? floatingPanel.content : panelSlot
+        anchors.fill: parent
+        readonly property string url: view.app.cardPanelUrl !== undefined ? view.app.cardPanelUrl : ""
+        active: url !== "" && view.model.openCardId !== ""
+        onActiveChanged: if (active) setSource(url, { app: view.app })
+        Component.onCompleted: if (active) setSource(url, { app: view.app })
+        Binding {
+            target: panelLoader.item
+            when: panelLoader.item !== null
+            property: "projectId"
+            value: view.model.projectId
+        }
+        Binding {
+            target: panelLoader.item
+            when: panelLoader.item !== null
+            property: "itemId"
+            value: view.model.openCardId
+        }
+        Connections {
+            target: panelLoader.item
+            ignoreUnknownSignals: true
+            function onCloseRequested() { view.model.closeCard() }
         }
     }
 
@@ -160,8 +126,8 @@ Rectangle {
         property point grabOffset
 
         function cardAt(x, y) {
-            for (let i = 0; i < lanesRepeater.count; ++i) {
-                const lane = lanesRepeater.itemAt(i)
+            for (let i = 0; i < lanesRow.repeater.count; ++i) {
+                const lane = lanesRow.repeater.itemAt(i)
                 if (!lane || !lane.item || lane.collapsed) continue
                 const list = lane.item.list
                 const p = dragArea.mapToItem(list, x, y)
@@ -176,8 +142,8 @@ Rectangle {
         }
         function targets() {
             const out = []
-            for (let i = 0; i < lanesRepeater.count; ++i) {
-                const lane = lanesRepeater.itemAt(i)
+            for (let i = 0; i < lanesRow.repeater.count; ++i) {
+                const lane = lanesRow.repeater.itemAt(i)
                 if (!lane || !lane.item) continue
                 const r = lane.mapToItem(dragArea, 0, 0, lane.width, lane.height)
                 if (!lane.noStatus)
@@ -197,7 +163,8 @@ Rectangle {
 
         onPressed: mouse => {
             // A press anywhere outside the card panel closes its label picker.
-            const inPanel = panelSlot.visible && panelSlot.contains(dragArea.mapToItem(panelSlot, mouse.x, mouse.y))
+            const inPanel = (panelSlot.visible && panelSlot.contains(dragArea.mapToItem(panelSlot, mouse.x, mouse.y)))
+                || (floatingPanel.visible && floatingPanel.contains(dragArea.mapToItem(floatingPanel, mouse.x, mouse.y)))
             if (!inPanel && view.app.cardPanel)
                 view.app.cardPanel.closeLabelPicker()
             pressedCard = mouse.button === Qt.LeftButton ? cardAt(mouse.x, mouse.y) : null
@@ -253,8 +220,8 @@ Rectangle {
             else if (p.x > lanesRow.width - edge)
                 lanesRow.contentX = Math.min(Math.max(0, lanesRow.contentWidth - lanesRow.width), lanesRow.contentX + 12)
             // The card list of the lane under the pointer, near its top or bottom.
-            for (let i = 0; i < lanesRepeater.count; ++i) {
-                const lane = lanesRepeater.itemAt(i)
+            for (let i = 0; i < lanesRow.repeater.count; ++i) {
+                const lane = lanesRow.repeater.itemAt(i)
                 if (!lane || !lane.item || lane.collapsed || !lane.item.list) continue
                 const list = lane.item.list
                 const q = dragArea.mapToItem(list, pointer.x, pointer.y)
@@ -277,8 +244,8 @@ Rectangle {
         // When a drag ends, the overlay glides to where the card now rests, then goes.
         function returnTo(itemId) {
             let rest = null
-            for (let i = 0; i < lanesRepeater.count && !rest; ++i) {
-                const lane = lanesRepeater.itemAt(i)
+            for (let i = 0; i < lanesRow.repeater.count && !rest; ++i) {
+                const lane = lanesRow.repeater.itemAt(i)
                 if (!lane || !lane.item || lane.collapsed || !lane.item.list) continue
                 const kids = lane.item.list.contentItem.children
                 for (let k = 0; k < kids.length; ++k) {

@@ -91,7 +91,7 @@ Rectangle {
                 maximumLineCount: 3
                 elide: Text.ElideRight
                 color: Theme.foreground
-                font.pixelSize: 14
+                font.pixelSize: Platform.touch ? 15 : 14
                 font.weight: Font.Medium
                 Layout.fillWidth: true
                 C.ToolTip.visible: titleHover.hovered && truncated
@@ -101,7 +101,7 @@ Rectangle {
             }
             // Shown on hover or focus only, so made only then.
             Loader {
-                active: !card.overlay && (card.hovered || card.activeFocus)
+                active: !Platform.touch && !card.overlay && (card.hovered || card.activeFocus)
                 visible: active
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14
@@ -143,7 +143,8 @@ Rectangle {
             }
             Icon {
                 id: linkIcon
-                visible: card.hasNumber && card.url !== "" && !card.overlay
+                // Desktops only: on touch screens a tap opens the card, and GitHub from there.
+                visible: !Platform.touch && card.hasNumber && card.url !== "" && !card.overlay
                 name: "external-link"
                 color: Theme.mutedForeground
                 Layout.preferredWidth: 12
@@ -177,6 +178,8 @@ Rectangle {
         }
         RowLayout {
             visible: card.assignees.length > 0 || card.commentCount > 0 || card.syncState !== ""
+            // As wide as the card, so a long sync chip elides instead of pushing the count out.
+            Layout.fillWidth: true
             spacing: 6
             Row {
                 spacing: -6
@@ -194,6 +197,9 @@ Rectangle {
             Loader {
                 active: card.syncState !== ""
                 visible: active
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 12
                 sourceComponent: SyncChip { objectName: "syncChip"; syncState: card.syncState }
             }
             Item { Layout.fillWidth: true; implicitHeight: 1 }

@@ -10,6 +10,8 @@ Rectangle {
     required property var lane
     required property var board
     property bool showRepoChip: false
+    // One lane at a time (phones) is never collapsed.
+    property bool canCollapse: true
     property alias list: cardList
     property bool addOpen: false
     readonly property bool over: board.dragging && board.overLaneId === lane.laneId && !lane.noStatus
@@ -81,6 +83,8 @@ Rectangle {
                 onClicked: laneView.addOpen = true
             }
             AppButton {
+                objectName: "collapseButton"
+                visible: laneView.canCollapse
                 variant: "ghost"; size: "icon"; iconName: "chevron-left"
                 toolTipText: "Collapse column"
                 Accessible.name: "Collapse " + laneView.lane.name + " column"
@@ -89,7 +93,8 @@ Rectangle {
         }
         Text {
             visible: laneView.lane.noStatus
-            text: "No Status set on GitHub. Drag a card to a column to set it."
+            text: Platform.touch ? "No Status set on GitHub. Hold a card and drag it to a column, or open it and choose a status."
+                                 : "No Status set on GitHub. Drag a card to a column to set it."
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: Theme.mutedForeground
@@ -138,6 +143,8 @@ Rectangle {
                     active: laneView.addOpen
                     visible: active
                     width: parent.width
+                    // A form opened at the end of a long lane is scrolled into sight.
+                    onLoaded: Qt.callLater(cardList.positionViewAtEnd)
                     sourceComponent: AddCardForm {
                         visible: addFormLoader.status === Loader.Ready
                         onClosed: laneView.addOpen = false

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <QJSEngine>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -54,6 +55,16 @@ void Platform::setWindowHeight(qreal height)
     m_height = height;
     recompute();
     Q_EMIT modesChanged();
+}
+
+void Platform::setInsets(QMarginsF insets)
+{
+    insets = QMarginsF(std::max<qreal>(0, insets.left()), std::max<qreal>(0, insets.top()),
+                       std::max<qreal>(0, insets.right()), std::max<qreal>(0, insets.bottom()));
+    if (insets == m_insets)
+        return;
+    m_insets = insets;
+    Q_EMIT insetsChanged();
 }
 
 void Platform::recompute()

@@ -2,6 +2,7 @@
 
 #include "layout_modes.h"
 
+#include <QMarginsF>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -21,6 +22,7 @@ class Platform : public QObject {
     Q_PROPERTY(bool apple READ apple NOTIFY platformChanged)
     Q_PROPERTY(bool android READ android NOTIFY platformChanged)
     Q_PROPERTY(bool ios READ ios NOTIFY platformChanged)
+    Q_PROPERTY(bool iphoneClass READ iphoneClass NOTIFY platformChanged)
     Q_PROPERTY(QString secureStoreName READ secureStoreName NOTIFY platformChanged)
     Q_PROPERTY(QString deviceName READ deviceName NOTIFY modesChanged)
     Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY modesChanged)
@@ -33,6 +35,11 @@ class Platform : public QObject {
     Q_PROPERTY(bool wide READ wide NOTIFY modesChanged)
     Q_PROPERTY(bool compactShell READ compactShell NOTIFY modesChanged)
     Q_PROPERTY(bool singleLane READ singleLane NOTIFY modesChanged)
+    // The system's safe-area insets, as the phone and tablet shells report them (0 on desktops).
+    Q_PROPERTY(qreal insetTop READ insetTop NOTIFY insetsChanged)
+    Q_PROPERTY(qreal insetRight READ insetRight NOTIFY insetsChanged)
+    Q_PROPERTY(qreal insetBottom READ insetBottom NOTIFY insetsChanged)
+    Q_PROPERTY(qreal insetLeft READ insetLeft NOTIFY insetsChanged)
 
 public:
     explicit Platform(PlatformInfo info, QObject *parent = nullptr);
@@ -47,6 +54,7 @@ public:
     [[nodiscard]] bool apple() const { return isApplePlatform(m_info); }
     [[nodiscard]] bool android() const { return m_info.os == OsFamily::Android; }
     [[nodiscard]] bool ios() const { return m_info.os == OsFamily::IOS; }
+    [[nodiscard]] bool iphoneClass() const { return ios() && m_info.iphoneClass; }
     [[nodiscard]] QString secureStoreName() const { return quorvel::secureStoreName(m_info); }
     [[nodiscard]] QString deviceName() const { return quorvel::deviceName(m_info, m_width); }
     [[nodiscard]] qreal windowWidth() const { return m_width; }
@@ -62,10 +70,17 @@ public:
     [[nodiscard]] bool wide() const { return m_modes.wide; }
     [[nodiscard]] bool compactShell() const { return m_modes.compactShell; }
     [[nodiscard]] bool singleLane() const { return m_modes.singleLane; }
+    [[nodiscard]] qreal insetTop() const { return m_insets.top(); }
+    [[nodiscard]] qreal insetRight() const { return m_insets.right(); }
+    [[nodiscard]] qreal insetBottom() const { return m_insets.bottom(); }
+    [[nodiscard]] qreal insetLeft() const { return m_insets.left(); }
+    // Negative values count as 0.
+    void setInsets(QMarginsF insets);
 
 Q_SIGNALS:
     void platformChanged();
     void modesChanged();
+    void insetsChanged();
 
 private:
     void recompute();
@@ -74,6 +89,7 @@ private:
     qreal m_width = 1400;
     qreal m_height = 900;
     LayoutModes m_modes;
+    QMarginsF m_insets;
 };
 
 } // namespace quorvel
