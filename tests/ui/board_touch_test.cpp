@@ -7,6 +7,7 @@
 #include "state/selection_state.h"
 #include "ui/board/board_view_model.h"
 #include "ui/board/lane_layout.h"
+#include "ui/board/lane_tracker.h"
 #include "ui/common/appearance.h"
 #include "ui/common/engine_setup.h"
 #include "ui/common/format.h"
@@ -19,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -118,6 +120,7 @@ private slots:
     void panelPlacement_data();
     void panelPlacement();
     void desktopShowsNoneOfIt();
+    void trackerKeepsItsLanesThroughLayoutChanges();
 
 private:
     bool load(PlatformInfo info, QSize size, QMarginsF insets = {});
@@ -528,6 +531,43 @@ void BoardTouchTest::desktopShowsNoneOfIt()
     QTRY_COMPARE(slot->width(), 420.0);
     QCOMPARE(slot->mapToScene(QPointF()).x() + 420, 1400.0);
     QCOMPARE(lanesRow()->width(), 1400.0 - 420);
+}
+
+void BoardTouchTest::trackerKeepsItsLanesThroughLayoutChanges()
+{
+    LaneTracker tracker;
+    QSignalSpy widths(&tracker, &LaneTracker::foldWidthChanged);
+    QCOMPARE(tracker.foldWidth(), -1);
+    // Two lanes share 1000 px: 494. Half a pixel more is the same whole-pixel width: not stored.
+    tracker.rowResized(1000, 2, 0, 2);
+    tracker.rowResized(1000.5, 2, 0, 2);
+    QCOMPARE(tracker.foldWidth(), 494);
+    QCOMPARE(widths.count(), 1);
+    tracker.rowResized(1002, 2, 0, 2);
+    QCOMPARE(tracker.foldWidth(), 495);
+    QCOMPARE(widths.count(), 2);
+
+    // Four 358 px lanes in a 390 px view.
+    QVariantList lanes;
+    for (int i = 0; i < 4; ++i)
+        lanes << QRectF(16 + i * 370, 0, 358, 1);
+    tracker.rowScrolled(lanes, 740, 390, true);
+    QCOMPARE(tracker.currentLane(), 2);
+    QCOMPARE(tracker.rememberedLane(), 2);
+    // While the layout switches, the row's moves are not the user's.
+    tracker.holdTracking();
+    tracker.rowScrolled(lanes, 0, 390, false);
+    QCOMPARE(tracker.rememberedLane(), 2);
+    QCOMPARE(tracker.realign(lanes, -1, 390, true, 1110, 16), 740.0);
+    tracker.rowScrolled(lanes, 0, 390, true);
+    QCOMPARE(tracker.currentLane(), 2);
+    tracker.realigned();
+    tracker.rowScrolled(lanes, 370, 390, true);
+    QCOMPARE(tracker.currentLane(), 1);
+    // Side by side only the remembered lane follows the scroll.
+    tracker.rowScrolled(lanes, 1110, 390, false);
+    QCOMPARE(tracker.rememberedLane(), 3);
+    QCOMPARE(tracker.currentLane(), 1);
 }
 
 QTEST_MAIN(BoardTouchTest)
