@@ -20,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -368,14 +369,22 @@ void BoardTouchTest::singleLaneShowsOneLaneAtATime()
 
 void BoardTouchTest::pillsAndSwipesMoveBetweenLanes()
 {
+    // With motion: the row glides, and the lanes it passes do not light up on the way.
+    const bool dark = qEnvironmentVariableIsSet("QUORVEL_UI_SHOTS_DARK");
+    m_appearance.set(dark, false);
+    const auto reduceMotionAgain = qScopeGuard([this, dark] { m_appearance.set(dark, true); });
     QVERIFY(load(kAndroid, {390, 844}));
     const auto pills = named(QStringLiteral("columnPill"));
+    QSignalSpy currentChanges(tracker(), SIGNAL(currentLaneChanged()));
 
     // A tap on "Doing" glides that lane into the centre and highlights its pill alone.
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
                       pills.at(2)->mapToScene(QPointF(pills.at(2)->width() / 2, 18)).toPoint());
     QCOMPARE(currentLane(), 2);
     QTRY_COMPARE(laneCentreInRow(2), 0.0);
+    QTRY_VERIFY(!settling());
+    QCOMPARE(currentChanges.count(), 1);
+    QCOMPARE(currentLane(), 2);
     QCOMPARE(pills.at(2)->property("current").toBool(), true);
     QCOMPARE(pills.at(0)->property("current").toBool(), false);
     shot(QStringLiteral("phone-doing"));

@@ -142,7 +142,11 @@ Flickable {
     }
     Connections {
         target: row.board
-        function onDragChanged() { if (row.board.dragging) settleAnimation.stop() }
+        // Snapping is off while a card is dragged, and the row settles again once it is dropped.
+        function onDragChanged() {
+            if (row.board.dragging) settleAnimation.stop()
+            else row.settle(0)
+        }
     }
 
     Row {
