@@ -84,7 +84,8 @@ Rectangle {
                 Layout.preferredWidth: 120
                 // Below this the placeholder reads only "…"; the age text gives up its width first.
                 Layout.minimumWidth: 150
-                Layout.maximumWidth: 240
+                // With the title hidden (narrow touch layouts) the search takes the room it leaves.
+                Layout.maximumWidth: Platform.narrow ? Number.POSITIVE_INFINITY : 240
                 Layout.fillWidth: true
             }
             Text {

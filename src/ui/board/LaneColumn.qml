@@ -52,6 +52,9 @@ Rectangle {
         RowLayout {
             spacing: 6
             Layout.fillWidth: true
+            // As tall as its buttons even where it has none (the No status lane, one lane at a
+            // time), so the cards of every lane start at the same height.
+            Layout.minimumHeight: 36
             ColorDot { colorName: laneView.lane.colorName }
             Text {
                 text: laneView.lane.name
@@ -144,7 +147,8 @@ Rectangle {
                     visible: active
                     width: parent.width
                     // A form opened at the end of a long lane is scrolled into sight.
-                    onLoaded: Qt.callLater(cardList.positionViewAtEnd)
+                    onLoaded: Qt.callLater(() => cardList.contentY = Math.max(cardList.originY,
+                                           cardList.originY + cardList.contentHeight - cardList.height))
                     sourceComponent: AddCardForm {
                         visible: addFormLoader.status === Loader.Ready
                         onClosed: laneView.addOpen = false
