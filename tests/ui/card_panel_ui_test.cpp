@@ -52,6 +52,8 @@ private slots:
     void cleanup();
     void showsTheCardAndEditsTheTitle();
     void offlineActionsAreUnavailable();
+    void labelPickerClosesOnPressesOutside_data();
+    void labelPickerClosesOnPressesOutside();
 
 private:
     QQuickItem *show(PanelRig &rig, int index);
@@ -154,6 +156,78 @@ void CardPanelUiTest::offlineActionsAreUnavailable()
     QTRY_VERIFY(findButton(m_view, offline));
     QVERIFY(!findButton(m_view, offline)->isEnabled());
     QVERIFY(findButton(m_view, QStringLiteral("Offline: the comment is posted when you reconnect")));
+}
+
+void CardPanelUiTest::labelPickerClosesOnPressesOutside_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("staysOpen");
+    // The sidebar takes its presses itself, as the shell's sidebar does: the panel never sees them.
+    QTest::newRow("sidebar") << QStringLiteral("sidebar") << false;
+    QTest::newRow("panel title") << QStringLiteral("titleText") << false;
+    QTest::newRow("filter field") << QStringLiteral("labelFilter") << true;
+    // The toggle closes it, and the same press does not open it again.
+    QTest::newRow("toggle") << QStringLiteral("editLabels") << false;
+}
+
+void CardPanelUiTest::labelPickerClosesOnPressesOutside()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, staysOpen);
+    PanelRig rig;
+    m_engine = std::make_unique<QQmlEngine>();
+    prepareQmlEngine(*m_engine);
+    QQmlComponent component(m_engine.get());
+    component.setData(R"(
+        import QtQuick
+        import Quorvel.CardPanel
+        Item {
+            property var panelModel
+            property string projectId
+            property string itemId
+            Rectangle {
+                objectName: "sidebar"
+                width: 240; height: parent.height
+                MouseArea { anchors.fill: parent; onPressed: (mouse) => mouse.accepted = true }
+            }
+            CardPanel {
+                x: 240; width: 420; height: parent.height
+                model: parent.panelModel
+                projectId: parent.projectId
+                itemId: parent.itemId
+            }
+        })",
+                      QUrl(QStringLiteral("qrc:/test/window.qml")));
+    QObject *object = component.createWithInitialProperties(
+        {{QStringLiteral("panelModel"), QVariant::fromValue(static_cast<QObject *>(rig.panel.get()))},
+         {QStringLiteral("projectId"), rig.projectId},
+         {QStringLiteral("itemId"), rig.itemIds[0]}});
+    QVERIFY2(object, qPrintable(component.errorString()));
+    m_view = qobject_cast<QQuickItem *>(object);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(660, 900);
+    m_view->setParentItem(m_window->contentItem());
+    m_view->setSize(QSizeF(660, 900));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QTRY_VERIFY(m_view->findChild<QQuickItem *>(QStringLiteral("editLabels")));
+    click(m_view->findChild<QQuickItem *>(QStringLiteral("editLabels")));
+    QTRY_VERIFY(rig.panel->labelPickerOpen());
+    auto *filter = m_view->findChild<QQuickItem *>(QStringLiteral("labelFilter"));
+    // Pressed only once the opened picker is laid out, where the user would see it.
+    auto *picker = m_view->findChild<QQuickItem *>(QStringLiteral("labelPicker"));
+    QVERIFY(filter && picker);
+    // The offscreen window lays out on its next frame; ask for frames until it has.
+    QTRY_VERIFY((m_window->update(), picker->width() > 0 && filter->width() > 0));
+    rig.panel->setLabelFilter(QStringLiteral("b"));
+    auto *target = m_view->findChild<QQuickItem *>(where);
+    QVERIFY(target);
+    QTRY_VERIFY(target->width() > 0 && target->height() > 0);
+
+    click(target);
+    QCOMPARE(rig.panel->labelPickerOpen(), staysOpen);
+    QCOMPARE(rig.panel->labelFilter(), staysOpen ? QStringLiteral("b") : QString());
 }
 
 QTEST_MAIN(CardPanelUiTest)

@@ -113,6 +113,10 @@ Rectangle {
             spacing: 8
             model: laneView.lane.cards
             reuseItems: true
+            // A form opened at the end of a long lane is scrolled into sight once the list has
+            // measured it.
+            property bool revealFooter: false
+            onContentHeightChanged: if (revealFooter) { revealFooter = false; positionViewAtEnd() }
             boundsBehavior: Flickable.StopAtBounds
             C.ScrollBar.vertical: ThinScrollBar {}
             delegate: CardDelegate {
@@ -146,9 +150,7 @@ Rectangle {
                     active: laneView.addOpen
                     visible: active
                     width: parent.width
-                    // A form opened at the end of a long lane is scrolled into sight.
-                    onLoaded: Qt.callLater(() => cardList.contentY = Math.max(cardList.originY,
-                                           cardList.originY + cardList.contentHeight - cardList.height))
+                    onLoaded: { cardList.revealFooter = true; cardList.positionViewAtEnd() }
                     sourceComponent: AddCardForm {
                         visible: addFormLoader.status === Loader.Ready
                         onClosed: laneView.addOpen = false

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Controls as C
 import Quorvel.Common
 import Quorvel.Review
+import Quorvel.CardPanel
 
 // The card detail panel: a 420 px column beside the lanes. The board passes the open card's item
 // id and the project id; everything else comes from the panel's view-model under `app`.
@@ -33,7 +34,15 @@ Rectangle {
     }
 
     // Clicks inside the panel never reach the board beneath.
-    MouseArea { anchors.fill: parent; onPressed: (mouse) => { panel.model && panel.model.closeLabelPicker(); mouse.accepted = true } }
+    MouseArea { anchors.fill: parent; onPressed: (mouse) => mouse.accepted = true }
+
+    // A press anywhere else in the window (the lanes, the sidebar, the panel itself) closes the
+    // label picker; its toggle button opens and closes it by itself.
+    PressOutside {
+        active: panel.model !== null && panel.model.labelPickerOpen
+        inside: [labelPicker, editLabelsButton]
+        onPressedOutside: panel.model.closeLabelPicker()
+    }
 
     function openLink(url) { if (app && app.links) app.links.open(url) }
 
@@ -88,6 +97,7 @@ Rectangle {
 
     C.ScrollView {
         id: scroll
+        objectName: "panelScroll"
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: footer.top; topMargin: 8 }
         contentWidth: availableWidth
         clip: true
@@ -132,6 +142,9 @@ Rectangle {
                 visible: panel.model && panel.model.editingTitle
                 Layout.fillWidth: true
                 accessibleName: "Title"
+                // Edited in the heading's own size, so the panel does not jump.
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
                 text: panel.model ? panel.model.titleDraft : ""
                 onTextEdited: panel.model.titleDraft = text
                 onVisibleChanged: if (visible) forceActiveFocus()
@@ -146,11 +159,10 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
                 SectionLabel { text: "Status" }
-                C.ComboBox {
+                StatusSelect {
                     objectName: "statusSelect"
                     Layout.fillWidth: true
                     model: panel.model ? panel.model.statusOptions : []
-                    textRole: "name"
                     currentIndex: panel.model ? panel.model.statusIndex : -1
                     Accessible.name: "Status (move to column)"
                     onActivated: (index) => panel.model.moveTo(index)
@@ -165,6 +177,7 @@ Rectangle {
                 RowLayout {
                     SectionLabel { text: "Labels"; Layout.fillWidth: true }
                     AppButton {
+                        id: editLabelsButton
                         objectName: "editLabels"
                         variant: "plain"; size: "small"; iconName: "plus"
                         text: "Edit labels"
@@ -197,6 +210,8 @@ Rectangle {
                     }
                 }
                 LabelPicker {
+                    id: labelPicker
+                    objectName: "labelPicker"
                     visible: panel.model && panel.model.labelPickerOpen
                     Layout.fillWidth: true
                     model: panel.model

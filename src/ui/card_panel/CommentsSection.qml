@@ -10,6 +10,9 @@ ColumnLayout {
     property var model: null
     property string offlineText: ""
     signal openLink(string url)
+    // Rich text takes its link colour from a style sheet, not from linkColor; the theme's primary
+    // colour keeps links readable in the dark.
+    readonly property string linkStyle: "<style>a { color: " + Theme.primary + "; }</style>"
     spacing: 10
 
     RowLayout {
@@ -73,12 +76,12 @@ ColumnLayout {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 textFormat: comment.modelData.html !== "" ? Text.RichText : Text.PlainText
-                text: comment.modelData.html !== "" ? comment.modelData.html : comment.modelData.body
+                text: comment.modelData.html !== "" ? section.linkStyle + comment.modelData.html : comment.modelData.body
                 color: Theme.foreground
                 font.family: Theme.font.family
                 font.pixelSize: 14
                 // Links open only through the shell's external-link handler.
-                onLinkActivated: (url) => section.openLink(url)
+            onLinkActivated: (url) => section.openLink(url)
             }
             C.TextArea {
                 visible: comment.editing
@@ -155,7 +158,7 @@ ColumnLayout {
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
             wrapMode: Text.Wrap
             textFormat: section.model && section.model.previewHtml !== "" ? Text.RichText : Text.PlainText
-            text: section.model && section.model.previewHtml !== "" ? section.model.previewHtml : "Nothing to preview"
+            text: section.model && section.model.previewHtml !== "" ? section.linkStyle + section.model.previewHtml : "Nothing to preview"
             color: section.model && section.model.previewHtml !== "" ? Theme.foreground : Theme.mutedForeground
             font.family: Theme.font.family
             font.pixelSize: 14

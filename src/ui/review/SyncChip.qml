@@ -24,6 +24,10 @@ RowLayout {
     }
     Text {
         id: label
+        // On a narrow card the chip gives up its words before the comment count.
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        elide: Text.ElideRight
         text: chip.syncState === "conflict" ? "Changed on GitHub" : chip.syncState === "failed" ? "Couldn't sync" : "Waiting to sync"
         color: chip.problem ? Theme.warning : Theme.mutedForeground
         font.family: Theme.font.family

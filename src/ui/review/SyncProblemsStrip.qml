@@ -45,7 +45,7 @@ Rectangle {
             model: strip.expanded ? strip.problems : []
             delegate: ColumnLayout {
                 Layout.fillWidth: true
-                Divider { Layout.fillWidth: true }
+                Divider { Layout.fillWidth: true; color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.30) }
                 ChangeRow {
                     Layout.fillWidth: true
                     change: modelData

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as C
+import Quorvel.Common
+
+// The card's Status as a select in the theme's colours: the option's colour dot and its name,
+// and the options in order to choose from.
+C.ComboBox {
+    id: select
+    textRole: "name"
+    implicitHeight: 34
+    font.family: Theme.font.family
+    font.pixelSize: 14
+    readonly property var current: model && currentIndex >= 0 && currentIndex < model.length ? model[currentIndex] : null
+
+    background: Rectangle {
+        radius: 6
+        color: select.hovered ? Theme.muted : Theme.background
+        border.color: select.visualFocus ? Theme.focusRing : Theme.input
+        border.width: select.visualFocus ? 2 : 1
+    }
+    contentItem: RowLayout {
+        spacing: 8
+        ColorDot {
+            visible: select.current !== null
+            colorName: select.current ? select.current.color : ""
+            Layout.leftMargin: 10
+        }
+        Text {
+            text: select.displayText
+            color: Theme.foreground
+            font: select.font
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+            Layout.fillWidth: true
+            Layout.rightMargin: 28
+        }
+    }
+    indicator: Icon {
+        name: select.popup.visible ? "chevron-up" : "chevron-down"
+        color: Theme.mutedForeground
+        width: 14; height: 14
+        x: select.width - width - 10
+        y: (select.height - height) / 2
+    }
+    delegate: C.ItemDelegate {
+        required property var modelData
+        required property int index
+        width: ListView.view ? ListView.view.width : 0
+        height: 32
+        highlighted: select.highlightedIndex === index
+        contentItem: RowLayout {
+            spacing: 8
+            ColorDot { colorName: modelData.color }
+            Text {
+                text: modelData.name
+                color: Theme.foreground
+                font: select.font
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Icon { visible: select.currentIndex === index; name: "check"; color: Theme.primary; width: 14; height: 14 }
+        }
+        background: Rectangle { radius: 4; color: highlighted ? Theme.accent : "transparent" }
+    }
+    popup: C.Popup {
+        y: select.height + 4
+        width: select.width
+        padding: 4
+        implicitHeight: Math.min(contentItem.implicitHeight + 8, 300)
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: select.popup.visible ? select.delegateModel : null
+            currentIndex: select.highlightedIndex
+        }
+        background: Rectangle { radius: 6; color: Theme.card; border.color: Theme.border }
+    }
+}
