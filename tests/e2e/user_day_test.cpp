@@ -261,6 +261,19 @@ void UserDayTest::aDayWithGitHub()
     QCOMPARE(h.tokens().token, QStringLiteral("ghp_userdaytoken1234"));
     h.shot(QStringLiteral("02-board"));
 
+    // "Open on GitHub" on a card goes to the browser through the link opener, and opens no card.
+    {
+        QQuickItem *card = cardItem(h.window(), QStringLiteral("Ship it"));
+        QQuickItem *link = card ? card->findChild<QQuickItem *>(QStringLiteral("cardLink")) : nullptr;
+        QVERIFY(link && link->isVisible());
+        QTest::mouseClick(h.window(), Qt::LeftButton, {}, centreOf(link));
+        QTRY_COMPARE_WITH_TIMEOUT(h.openedLinks().size(), 1, kWait);
+        QCOMPARE(h.openedLinks().constFirst(), card->property("url").toString());
+        QVERIFY(h.openedLinks().constFirst().startsWith(QStringLiteral("https://github.com/")));
+        QTest::qWait(50);
+        QVERIFY(h.ui()->cardPanel()->title().isEmpty());
+    }
+
     // A card dragged to another lane is moved on GitHub.
     dragCardToLane(h, QStringLiteral("Fix login"), roadmap.options.at(1));
     QTRY_COMPARE_WITH_TIMEOUT(statusOfIssue(data, roadmap, 1), roadmap.options.at(1), kWait);
@@ -384,10 +397,25 @@ void UserDayTest::aDayOnTheDemoBoard()
     QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
     QVERIFY(h.ui()->queue()->getOps().isEmpty()); // nothing is queued on the demo board
 
+    // A card dragged across two lanes into the done lane is cheered by the figure in the corner.
+    // The panel is closed first: the done lane's strip would sit at the row's edge, where a drag
+    // scrolls it.
+    QVERIFY(h.click(QStringLiteral("closePanel")));
+    QTRY_VERIFY_WITH_TIMEOUT(!h.item(QStringLiteral("titleText")), kWait);
+    QTest::qWait(400); // the lanes take back the panel's width
+    QQuickItem *celebration = h.item(QStringLiteral("celebration"));
+    QVERIFY(celebration && !celebration->property("showing").toBool());
+    dragCardToLane(h, QStringLiteral("Ask the bakery for cake photos"), QStringLiteral("opt_done"));
+    QTRY_VERIFY_WITH_TIMEOUT(celebration->property("showing").toBool(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(QStringLiteral("Ask the bakery for cake photos")),
+                              QStringLiteral("opt_done"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!celebration->property("showing").toBool(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!h.ui()->board()->saving(), kWait);
+
     QVERIFY(h.restart());
     QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
-    QCOMPARE(statusOf(QStringLiteral("Ask the bakery for cake photos")), QStringLiteral("opt_doing"));
+    QCOMPARE(statusOf(QStringLiteral("Ask the bakery for cake photos")), QStringLiteral("opt_done"));
     QVERIFY(h.item(QStringLiteral("demoBanner")));
 
     // Stats counts the same board, and the Board button brings the lanes back.

@@ -59,6 +59,9 @@ Rectangle {
             LanesRow {
                 id: lanesRow
                 board: view.model
+                // "Open on GitHub" on a card goes through the program's link opener, which
+                // opens only https addresses.
+                openLink: url => { if (view.app && view.app.links) view.app.links.open(url) }
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
@@ -174,7 +177,9 @@ Rectangle {
             grabOffset = Qt.point(mouse.x - origin.x, mouse.y - origin.y)
         }
         onPositionChanged: mouse => {
-            if (!pressedCard) return
+            // Once dragging, the pressed card's delegate may be gone: the preview moves the card
+            // into another lane's list, which makes it a new delegate there.
+            if (!view.model.dragging && !pressedCard) return
             if (!view.model.dragging) {
                 const dx = mouse.x - pressPoint.x, dy = mouse.y - pressPoint.y
                 if (Math.sqrt(dx * dx + dy * dy) <= 8) return

@@ -143,6 +143,7 @@ Rectangle {
             }
             Icon {
                 id: linkIcon
+                objectName: "cardLink"
                 // Desktops only: on touch screens a tap opens the card, and GitHub from there.
                 visible: !Platform.touch && card.hasNumber && card.url !== "" && !card.overlay
                 name: "external-link"

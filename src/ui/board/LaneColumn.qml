@@ -10,6 +10,7 @@ Rectangle {
     required property var lane
     required property var board
     property bool showRepoChip: false
+    property var openLink: null
     // One lane at a time (phones) is never collapsed.
     property bool canCollapse: true
     property alias list: cardList
@@ -137,7 +138,7 @@ Rectangle {
                 showRepoChip: laneView.showRepoChip
                 dragSource: laneView.board.dragging && laneView.board.draggedId === model.itemId
                 onOpenRequested: laneView.board.openCard(itemId)
-                onOpenExternal: url => Qt.openUrlExternally(url)
+                onOpenExternal: url => { if (laneView.openLink) laneView.openLink(url) }
             }
             footer: Column {
                 width: cardList.width

@@ -10,6 +10,7 @@ Flickable {
     id: row
     objectName: "lanesRow"
     required property var board
+    property var openLink: null
     property alias repeater: lanesRepeater
     readonly property alias tracker: tracker
 
@@ -174,6 +175,7 @@ Flickable {
                         width: row.laneWidth
                         lane: laneLoader.model
                         board: row.board
+                        openLink: row.openLink
                         showRepoChip: row.board.showRepoChip
                         canCollapse: !row.singleLane
                     }

@@ -103,6 +103,19 @@ ApplicationWindow {
         }
     }
 
+    // The cheer when a card reaches a done lane; above everything, never taking the pointer.
+    CelebrationOverlay {
+        id: celebration
+        objectName: "celebration"
+        anchors.fill: parent
+        z: 100
+    }
+    Connections {
+        target: window.app.mutations ?? null
+        ignoreUnknownSignals: true
+        function onCelebrate() { celebration.celebrate() }
+    }
+
     // Dialogs every screen can open.
     ShellDialogs {
         id: dialogs

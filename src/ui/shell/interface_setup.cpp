@@ -292,6 +292,7 @@ void Interface::createViewModels(Facilities &facilities)
     put("demo", m_demo);
     put("refreshGate", m_gate);
     put("board", m_board);
+    put("mutations", m_mutations);
     put("cardPanel", m_cardPanel);
     put("stats", m_stats);
     put("support", m_support);
