@@ -142,10 +142,15 @@ int runApplication(int &argc, char **argv)
             }
             // Benchmark builds: print when a board's cards are first on screen, then quit
             // ("items": with the window's item types).
-            if (qEnvironmentVariableIsSet("QUORVEL_DEV_REPORT_BOARD_FRAME"))
-                reportFirstBoardFrame(findMainWindow(*engine),
-                                      qEnvironmentVariable("QUORVEL_DEV_REPORT_BOARD_FRAME") == u"items",
-                                      [] { QGuiApplication::quit(); });
+            // ("scroll": then scroll the longest lane to its end and print its frame times).
+            if (qEnvironmentVariableIsSet("QUORVEL_DEV_REPORT_BOARD_FRAME")) {
+                const QString mode = qEnvironmentVariable("QUORVEL_DEV_REPORT_BOARD_FRAME");
+                QQuickWindow *window = findMainWindow(*engine);
+                std::function<void()> quit = [] { QGuiApplication::quit(); };
+                if (mode == u"scroll")
+                    quit = [window] { reportScrollFrames(window, 24, [] { QGuiApplication::quit(); }); };
+                reportFirstBoardFrame(window, mode == u"items", quit);
+            }
 #endif
             return QGuiApplication::exec();
         },

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
@@ -173,7 +174,102 @@ private:
     Shown m_shown; // written before stage 1, read after stage 3
 };
 
+// Steps a card list down one frame at a time and times each frame.
+class ScrollFrameReporter : public QObject {
+public:
+    ScrollFrameReporter(QQuickWindow *window, QQuickItem *list, qreal stepPx, std::function<void()> done)
+        : QObject(window), m_window(window), m_list(list), m_step(stepPx), m_done(std::move(done))
+    {
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (m_stepAt.load() == 0)
+                    return;
+                const qint64 took = clockNs(CLOCK_MONOTONIC) - m_stepAt.exchange(0);
+                QMetaObject::invokeMethod(
+                    this, [this, took] { frameDone(took); }, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { step(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void step()
+    {
+        const qreal end = m_list->property("contentHeight").toReal() - m_list->height();
+        const qreal y = m_list->property("contentY").toReal();
+        if (y >= end || m_frames.size() >= 2000) {
+            finish();
+            return;
+        }
+        m_stepAt.store(clockNs(CLOCK_MONOTONIC));
+        m_list->setProperty("contentY", std::min(end, y + m_step));
+        m_window->update();
+    }
+
+    void frameDone(qint64 ns)
+    {
+        m_frames.append(double(ns) / 1e6);
+        step();
+    }
+
+    void finish()
+    {
+        QList<double> sorted = m_frames;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&sorted](double share) {
+            return sorted.isEmpty()
+                       ? 0.0
+                       : sorted.at(std::min(sorted.size() - 1, qsizetype(share * sorted.size())));
+        };
+        const auto over = std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 16.7; });
+        std::printf(
+            "scroll-frames frames=%lld median_ms=%.2f p95_ms=%.2f max_ms=%.2f over_16ms=%lld cards=%d\n",
+            static_cast<long long>(sorted.size()), at(0.5), at(0.95), sorted.isEmpty() ? 0.0 : sorted.last(),
+            static_cast<long long>(over), m_list->property("count").toInt());
+        std::fflush(stdout);
+        if (m_done)
+            m_done();
+    }
+
+    QQuickWindow *m_window;
+    QPointer<QQuickItem> m_list;
+    qreal m_step;
+    std::function<void()> m_done;
+    std::atomic<qint64> m_stepAt{0};
+    QList<double> m_frames;
+};
+
+QQuickItem *longestCardList(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == QLatin1String("cardList"))
+        return item;
+    QQuickItem *best = nullptr;
+    for (QQuickItem *child : item->childItems()) {
+        QQuickItem *found = longestCardList(child);
+        if (found && (!best || found->property("count").toInt() > best->property("count").toInt()))
+            best = found;
+    }
+    return best;
+}
+
 } // namespace
+
+void reportScrollFrames(QQuickWindow *window, qreal stepPx, std::function<void()> done)
+{
+    QQuickItem *list = window ? longestCardList(window->contentItem()) : nullptr;
+    if (!list) {
+        std::printf("scroll-frames frames=0 median_ms=0 p95_ms=0 max_ms=0 over_16ms=0 cards=0\n");
+        std::fflush(stdout);
+        if (done)
+            done();
+        return;
+    }
+    new ScrollFrameReporter(window, list, stepPx, std::move(done));
+}
 
 void reportFirstBoardFrame(QQuickWindow *window, bool itemTypes, std::function<void()> done)
 {
