@@ -242,7 +242,7 @@ Rectangle {
                     AppButton {
                         objectName: "editDescription"
                         visible: panel.model && !panel.model.readOnlyText && !panel.model.editingBody
-                        variant: "plain"; size: "icon"; iconName: "file-text"
+                        variant: "plain"; size: "icon"; iconName: "pencil"
                         toolTipText: "Edit description"
                         Accessible.name: "Edit description"
                         onClicked: panel.model.beginBodyEdit()

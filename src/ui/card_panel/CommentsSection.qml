@@ -56,7 +56,7 @@ ColumnLayout {
                 }
                 AppButton {
                     objectName: "editComment"
-                    variant: "plain"; size: "icon"; iconName: "file-text"
+                    variant: "plain"; size: "icon"; iconName: "pencil"
                     opacity: section.model.blocked ? 0.5 : 1
                     toolTipText: section.model.blocked ? section.offlineText : "Edit comment"
                     Accessible.name: section.model.blocked ? section.offlineText : "Edit comment"
@@ -168,7 +168,7 @@ ColumnLayout {
     AppButton {
         objectName: "postComment"
         Layout.alignment: Qt.AlignRight
-        size: "small"; iconName: "upload-cloud"
+        size: "small"; iconName: "send"
         text: section.model && section.model.posting ? "Posting…" : "Post comment"
         enabled: section.model && !section.model.posting && section.model.commentText.trim() !== ""
         toolTipText: section.model && section.model.offline ? "Offline: the comment is posted when you reconnect" : ""
