@@ -78,12 +78,18 @@ T.Popup {
             clip: contentHeight > height
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
-            T.ScrollBar.vertical: ThinScrollBar {}
+            // The scrollbar stands in the dialog's right padding, so it never covers text or
+            // box edges and the content keeps its width whether it scrolls or not.
+            T.ScrollBar.vertical: ThinScrollBar {
+                parent: scope
+                x: flick.width + (dialog.rightPadding - width) / 2
+                y: flick.y
+                height: flick.height
+            }
 
             ColumnLayout {
                 id: column
-                // Leave the scrollbar its own gutter so it never covers text or box edges.
-                width: flick.width - (flick.interactive ? 12 : 0)
+                width: flick.width
                 spacing: 16
 
                 ColumnLayout {
