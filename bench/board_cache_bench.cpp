@@ -11,9 +11,11 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 using namespace quorvel;
@@ -88,11 +90,54 @@ template <typename Task> void runUntilDone(Task &task)
         loop.exec();
 }
 
+// One restore as the program does it at start: the store opened on this thread, then the
+// restore into an empty cache.
+int restoreOnce(const QString &dir, int round)
+{
+    BusyMeter meter;
+    auto clock = std::make_shared<SystemQueryClock>();
+    QElapsedTimer open;
+    open.start();
+    const double openCpuStart = threadCpuMs();
+    KeyValueStoreFacility facility(dir);
+    auto store = facility.open(QStringLiteral("query-cache.json"));
+    const double openMs = double(open.nsecsElapsed()) / 1e6;
+    const double openCpu = threadCpuMs() - openCpuStart;
+
+    QueryCache fresh(clock);
+    QueryCachePersistence persistence(&fresh, store, nullptr);
+    meter.start();
+    QElapsedTimer restore;
+    restore.start();
+    const double processStart = processCpuMs();
+    auto restoring = persistence.restoreQueryCache(kToken);
+    runUntilDone(restoring);
+    const double restoreMs = double(restore.nsecsElapsed()) / 1e6;
+
+    const auto [gap, restoreGuiCpu] = meter.stop();
+    const double restoreCpu = processCpuMs() - processStart;
+    int cards = 0;
+    for (const QueryKey &key : fresh.keys()) {
+        if (const auto list = fresh.dataAs<CardList>(key))
+            cards += int(list->size());
+    }
+    std::printf(
+        "restore %d (fresh process): %.0f ms from the file to the cache filled; store file opened (read "
+        "and parsed on the calling thread) in %.0f ms (cpu %.0f ms), then restore %.0f ms, cpu of all "
+        "threads %.0f ms, of the GUI thread %.0f ms (%lld entries, %d "
+        "cards); longest GUI thread stretch %.2f ms\n",
+        round, openMs + restoreMs, openMs, openCpu, restoreMs, restoreCpu, restoreGuiCpu,
+        qlonglong(fresh.keys().size()), cards, gap);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--restore-once")
+        return restoreOnce(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     QTemporaryDir dir;
     QRandomGenerator rng(7);
     auto clock = std::make_shared<SystemQueryClock>();
@@ -172,52 +217,20 @@ int main(int argc, char **argv)
         facility.waitForWrites();
     }
 
-    // The next start: open the file, then restore it into an empty cache.
+    // The next start, three times, each in a fresh process as a real start is: the allocator has
+    // no freed pages yet to hand out again, so every page the restore touches is a new one.
     for (int round = 0; round < 3; ++round) {
-        QElapsedTimer open;
-        open.start();
-        const double openCpuStart = threadCpuMs();
-        KeyValueStoreFacility facility(dir.path());
-        auto store = facility.open(QStringLiteral("query-cache.json"));
-        const double openMs = double(open.nsecsElapsed()) / 1e6;
-        const double openCpu = threadCpuMs() - openCpuStart;
-
-        QueryCache fresh(clock);
-        QueryCachePersistence persistence(&fresh, store, nullptr);
-        meter.start();
-        QElapsedTimer restore;
-        restore.start();
-        const double processStart = processCpuMs();
-        auto restoring = persistence.restoreQueryCache(kToken);
-        runUntilDone(restoring);
-        const double restoreMs = double(restore.nsecsElapsed()) / 1e6;
-
-        const auto [gap, restoreGuiCpu] = meter.stop();
-        const double restoreCpu = processCpuMs() - processStart;
-        int cards = 0;
-        for (const QueryKey &key : fresh.keys()) {
-            if (const auto list = fresh.dataAs<CardList>(key))
-                cards += int(list->size());
-        }
-        std::printf(
-            "restore %d: store file opened (read and parsed on the GUI thread) in %.0f ms (cpu %.0f ms); "
-            "restore %.0f ms, cpu of all threads %.0f ms, of the GUI thread %.0f ms (%lld entries, %d "
-            "cards); longest GUI thread stretch %.2f ms\n",
-            round + 1, openMs, openCpu, restoreMs, restoreCpu, restoreGuiCpu, qlonglong(fresh.keys().size()),
-            cards, gap);
-        persistence.stopQueryCachePersistence();
+        std::fflush(stdout);
+        QProcess::execute(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--restore-once"), dir.path(), QString::number(round + 1)});
     }
     {
         // Where a restore's time goes, step by step (on this thread, CPU time).
         KeyValueStoreFacility facility(dir.path());
-        const QJsonValue stored =
-            *facility.open(QStringLiteral("query-cache.json"))->value(QStringLiteral("mossdeck:query-cache"));
+        auto store = facility.open(QStringLiteral("query-cache.json"));
         double t = threadCpuMs();
-        const QString text = stored.toString();
-        const double toStringMs = threadCpuMs() - t;
-        t = threadCpuMs();
-        const QByteArray utf8 = text.toUtf8();
-        const double toUtf8Ms = threadCpuMs() - t;
+        const QByteArray utf8 = *store->text(QStringLiteral("mossdeck:query-cache"));
+        const double textMs = threadCpuMs() - t;
         t = threadCpuMs();
         const QJsonDocument doc = QJsonDocument::fromJson(utf8);
         const double parseMs = threadCpuMs() - t;
@@ -232,10 +245,9 @@ int main(int argc, char **argv)
                 ++converted;
         }
         const double typedMs = threadCpuMs() - t;
-        std::printf(
-            "restore steps (cpu): text out of the store %.0f ms, to UTF-8 %.0f ms, JSON parse %.0f ms, "
-            "typed records for %d entries %.0f ms\n",
-            toStringMs, toUtf8Ms, parseMs, converted, typedMs);
+        std::printf("restore steps (cpu): text out of the store %.0f ms, JSON parse %.0f ms, "
+                    "typed records for %d entries %.0f ms\n",
+                    textMs, parseMs, converted, typedMs);
     }
     std::printf("longest GUI thread stretch over all writes: %.2f ms (thread CPU time)\n", worstGap);
     return 0;

@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cmath>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 namespace quorvel {
 
 namespace {
 
-using Cursor = Utf16Cursor;
+using Cursor = Utf8Cursor;
 
 // Which members an object has had so far, to give up on a repeated one (Qt keeps the last).
 class Seen {
@@ -120,7 +123,59 @@ template <typename T, typename Read> bool readList(Cursor &cursor, QList<T> &out
     return !cursor.failed();
 }
 
-bool readCard(Cursor &cursor, Card &card)
+// Values that repeat across a board's cards (labels, people, status, type, repository) are read
+// once per board and then shared: a restore makes far fewer allocations, and an open board holds
+// one copy of each. Keyed by the value's JSON text, which lives as long as the read.
+class Repeated {
+public:
+    template <typename T, typename Read> bool read(Cursor &cursor, T &out, Read read)
+    {
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        if (!cursor.skipValue(&begin, &end))
+            return false;
+        auto &seen = values<T>();
+        const std::string_view text(begin, end - begin);
+        if (const auto it = seen.find(text); it != seen.end()) {
+            out = it->second;
+            return true;
+        }
+        Cursor value(begin, end);
+        if (!read(value, out) || !value.atEnd())
+            return cursor.fail();
+        seen.emplace(text, out);
+        return true;
+    }
+
+private:
+    template <typename T> std::unordered_map<std::string_view, T> &values()
+    {
+        if constexpr (std::is_same_v<T, QString>)
+            return m_texts;
+        else if constexpr (std::is_same_v<T, std::optional<QString>>)
+            return m_optionalTexts;
+        else if constexpr (std::is_same_v<T, QList<Label>>)
+            return m_labels;
+        else
+            return m_users;
+    }
+    std::unordered_map<std::string_view, QString> m_texts;
+    std::unordered_map<std::string_view, std::optional<QString>> m_optionalTexts;
+    std::unordered_map<std::string_view, QList<Label>> m_labels;
+    std::unordered_map<std::string_view, QList<User>> m_users;
+};
+
+bool readLabels(Cursor &cursor, QList<Label> &labels)
+{
+    return readList(cursor, labels, readLabel);
+}
+
+bool readUsers(Cursor &cursor, QList<User> &users)
+{
+    return readList(cursor, users, readUser);
+}
+
+bool readCard(Cursor &cursor, Card &card, Repeated &repeated)
 {
     static const std::array names{
         QLatin1String("itemId"),       QLatin1String("issueNumber"),  QLatin1String("title"),
@@ -142,9 +197,9 @@ bool readCard(Cursor &cursor, Card &card)
         case 4:
             return readText(cursor, card.url);
         case 5:
-            return readList(cursor, card.labels, readLabel);
+            return repeated.read(cursor, card.labels, readLabels);
         case 6:
-            return readList(cursor, card.assignees, readUser);
+            return repeated.read(cursor, card.assignees, readUsers);
         case 7: {
             std::optional<int> count;
             const bool ok = readOptionalInt(cursor, count);
@@ -152,15 +207,15 @@ bool readCard(Cursor &cursor, Card &card)
             return ok;
         }
         case 8:
-            return readOptionalText(cursor, card.statusOptionId);
+            return repeated.read(cursor, card.statusOptionId, readOptionalText);
         case 9:
-            return readOptionalText(cursor, card.statusName);
+            return repeated.read(cursor, card.statusName, readOptionalText);
         case 10:
-            return readText(cursor, card.type);
+            return repeated.read(cursor, card.type, readText);
         case 11:
-            return readText(cursor, card.author);
+            return repeated.read(cursor, card.author, readText);
         case 12:
-            return readText(cursor, card.authorAvatar);
+            return repeated.read(cursor, card.authorAvatar, readText);
         case 13:
             return readText(cursor, card.createdAt);
         case 14:
@@ -168,22 +223,30 @@ bool readCard(Cursor &cursor, Card &card)
         case 15:
             return readOptionalText(cursor, card.issueNodeId);
         case 16:
-            return readOptionalText(cursor, card.state);
+            return repeated.read(cursor, card.state, readOptionalText);
         default:
-            return readOptionalText(cursor, card.sourceRepoFullName);
+            return repeated.read(cursor, card.sourceRepoFullName, readOptionalText);
         }
     });
 }
 
 } // namespace
 
-std::optional<CardList> readCardList(QStringView jsonText)
+std::optional<CardList> readCardList(QByteArrayView jsonText)
 {
-    Cursor cursor(jsonText.utf16(), jsonText.utf16() + jsonText.size());
+    Cursor cursor(jsonText.data(), jsonText.data() + jsonText.size());
     CardList cards;
-    if (!readList(cursor, cards, readCard) || !cursor.atEnd())
+    Repeated repeated;
+    const auto read = [&repeated](Cursor &c, Card &card) { return readCard(c, card, repeated); };
+    if (!readList(cursor, cards, read) || !cursor.atEnd())
         return std::nullopt;
     return cards;
+}
+
+std::optional<CardList> readCardList(QStringView jsonText)
+{
+    const QByteArray utf8 = jsonText.toUtf8();
+    return readCardList(QByteArrayView(utf8));
 }
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "board/board_types.h"
 
+#include <QByteArrayView>
 #include <QStringView>
 #include <optional>
 
@@ -11,6 +12,8 @@
 // member) the reader gives up and the caller uses cardListFromJson.
 namespace quorvel {
 
+// `jsonText` is valid UTF-8.
+[[nodiscard]] std::optional<CardList> readCardList(QByteArrayView jsonText);
 [[nodiscard]] std::optional<CardList> readCardList(QStringView jsonText);
 
 } // namespace quorvel

@@ -13,9 +13,10 @@
 #include <QCoroFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <stdexcept>
 
@@ -42,6 +43,32 @@ QByteArray jsonText(const QJsonValue &value)
     // QJsonDocument writes arrays and objects only; wrap and unwrap anything else.
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// Turning 25 MiB of JSON into cards is most of a restore, and a few boards are most of that: every
+// core takes one entry at a time, the longest first, so that no core is left with a run of boards
+// while the others are done.
+template <typename Item, typename Result, typename Size, typename Read>
+QList<Result> readOnEveryCore(const QList<Item> &items, Size size, Read read)
+{
+    QList<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return size(items[a]) > size(items[b]); });
+    QList<Result> results(items.size());
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < order.size(); i = next++)
+            results[order[i]] = read(items[order[i]]);
+    };
+    // The caller works too; a helper the pool cannot start at once runs in the caller's wait.
+    QList<QFuture<void>> helpers;
+    for (int h = 1; h < QThread::idealThreadCount() && h < items.size(); ++h)
+        helpers.append(QtConcurrent::run(work));
+    work();
+    for (QFuture<void> &helper : helpers)
+        helper.waitForFinished();
+    return results;
 }
 
 } // namespace
@@ -183,7 +210,7 @@ QList<PreparedEntry> prepareEntries(const QList<QueryCache::EntrySnapshot> &entr
 }
 
 struct BuiltText {
-    QString text;
+    QByteArray text; // UTF-8
     int kept = 0;
     bool carriesToken = false;
 };
@@ -211,7 +238,7 @@ BuiltText buildText(const QList<PreparedEntry> &entries, const PersistLimits &li
     }
     out += "]}}";
     BuiltText built;
-    built.text = QString::fromUtf8(out);
+    built.text = std::move(out);
     built.kept = int(kept.size());
     built.carriesToken = carriesToken(built.text, token);
     return built;
@@ -254,12 +281,12 @@ std::optional<RestoredEntry> restoredEntry(const QJsonValue &query, const QueryK
                          qint64(state[QLatin1String("dataUpdatedAt")].toDouble())};
 }
 
-RestoreResult parsePersistedTree(const QString &text, const QString &buster, qint64 now,
+RestoreResult parsePersistedTree(const QByteArray &text, const QString &buster, qint64 now,
                                  const QueryKinds &kinds)
 {
     RestoreResult result;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return result;
     const QJsonObject root = doc.object();
@@ -272,9 +299,9 @@ RestoreResult parsePersistedTree(const QString &text, const QString &buster, qin
     result.status = RestoreResult::Ok;
     const QJsonArray queries = root.value(QLatin1String("clientState"))[QLatin1String("queries")].toArray();
     const QList<QJsonValue> list(queries.begin(), queries.end());
-    // Turning 25 MiB of JSON into cards is most of a restore: every core takes a share of the entries.
-    const QList<std::optional<RestoredEntry>> restored = QtConcurrent::blockingMapped(
-        list, [&kinds](const QJsonValue &query) { return restoredEntry(query, kinds); });
+    const auto restored = readOnEveryCore<QJsonValue, std::optional<RestoredEntry>>(
+        list, [](const QJsonValue &) { return 0; },
+        [&kinds](const QJsonValue &query) { return restoredEntry(query, kinds); });
     for (const auto &entry : restored) {
         if (entry)
             result.entries.append(*entry);
@@ -284,11 +311,11 @@ RestoreResult parsePersistedTree(const QString &text, const QString &buster, qin
 
 // One stored query read from its text: the key and the state's plain members with the cursor,
 // the cards of a board straight into records, any other data through Qt's reader.
-std::optional<RestoredEntry> readStoredQuery(QStringView text, const QueryKinds &kinds)
+std::optional<RestoredEntry> readStoredQuery(QByteArrayView text, const QueryKinds &kinds)
 {
-    Utf16Cursor cursor(text.utf16(), text.utf16() + text.size());
+    Utf8Cursor cursor(text.data(), text.data() + text.size());
     std::optional<QJsonValue> key;
-    QStringView data;
+    QByteArrayView data;
     bool stateSeen = false;
     bool stateIsObject = false;
     double updatedAt = 0;
@@ -299,11 +326,11 @@ std::optional<RestoredEntry> readStoredQuery(QStringView text, const QueryKinds 
         understood = cursor.readString(member) && cursor.expect(u':');
         if (!understood)
             break;
-        const char16_t *begin = nullptr;
-        const char16_t *end = nullptr;
+        const char *begin = nullptr;
+        const char *end = nullptr;
         if (member == QLatin1String("queryKey") && !key) {
             understood = cursor.skipValue(&begin, &end);
-            key = parseJsonValue(QStringView(begin, end));
+            key = parseJsonValue(QByteArrayView(begin, end));
             understood = understood && key.has_value();
         } else if (member == QLatin1String("state") && !stateSeen) {
             stateSeen = true;
@@ -322,7 +349,7 @@ std::optional<RestoredEntry> readStoredQuery(QStringView text, const QueryKinds 
                     break;
                 if (member == QLatin1String("data")) {
                     understood = !dataSeen && cursor.skipValue(&begin, &end);
-                    data = QStringView(begin, end);
+                    data = QByteArrayView(begin, end);
                     dataSeen = true;
                 } else if (member == QLatin1String("dataUpdatedAt")) {
                     const char16_t c = cursor.peek();
@@ -347,7 +374,7 @@ std::optional<RestoredEntry> readStoredQuery(QStringView text, const QueryKinds 
         return query ? restoredEntry(*query, kinds) : std::nullopt;
     }
     if (!key || !key->isArray() || key->toArray().isEmpty() || !stateIsObject || data.isEmpty() ||
-        data.startsWith(u'n'))
+        data.startsWith('n'))
         return std::nullopt;
     const QString kind = key->toArray().first().toString();
     if (!isPersistedKind(kind) || !kinds.of(kind).isPersistable())
@@ -364,17 +391,16 @@ std::optional<RestoredEntry> readStoredQuery(QStringView text, const QueryKinds 
 
 // A PersistedClient read with the cursor: the root's members in one pass, then the queries on
 // every core. Nothing when the text is not understood; Qt's reader then has the last word.
-std::optional<RestoreResult> readPersisted(const QString &text, const QString &buster, qint64 now,
+std::optional<RestoreResult> readPersisted(const QByteArray &text, const QString &buster, qint64 now,
                                            const QueryKinds &kinds)
 {
-    const QStringView view(text);
-    Utf16Cursor cursor(view.utf16(), view.utf16() + view.size());
+    Utf8Cursor cursor(text.constData(), text.constData() + text.size());
     QString storedBuster;
     std::optional<double> timestamp;
     bool busterSeen = false;
     bool timestampSeen = false;
     bool clientSeen = false;
-    QList<QStringView> queries;
+    QList<QByteArrayView> queries;
     QString member;
     if (!cursor.expect(u'{'))
         return std::nullopt;
@@ -408,10 +434,10 @@ std::optional<RestoreResult> readPersisted(const QString &text, const QString &b
                     cursor.expect(u'[');
                     bool firstQuery = true;
                     while (ok && cursor.next(u']', firstQuery)) {
-                        const char16_t *begin = nullptr;
-                        const char16_t *end = nullptr;
+                        const char *begin = nullptr;
+                        const char *end = nullptr;
                         ok = cursor.skipValue(&begin, &end);
-                        queries.append(QStringView(begin, end));
+                        queries.append(QByteArrayView(begin, end));
                     }
                 } else if (member == QLatin1String("queries")) {
                     ok = false; // repeated, or not a list: left to Qt's reader
@@ -437,9 +463,9 @@ std::optional<RestoreResult> readPersisted(const QString &text, const QString &b
         return result;
     }
     result.status = RestoreResult::Ok;
-    // Turning 25 MiB of JSON into cards is most of a restore: every core takes a share of the entries.
-    const QList<std::optional<RestoredEntry>> restored = QtConcurrent::blockingMapped(
-        queries, [&kinds](QStringView query) { return readStoredQuery(query, kinds); });
+    const auto restored = readOnEveryCore<QByteArrayView, std::optional<RestoredEntry>>(
+        queries, [](QByteArrayView query) { return query.size(); },
+        [&kinds](QByteArrayView query) { return readStoredQuery(query, kinds); });
     for (const auto &entry : restored) {
         if (entry)
             result.entries.append(*entry);
@@ -447,39 +473,23 @@ std::optional<RestoreResult> readPersisted(const QString &text, const QString &b
     return result;
 }
 
-RestoreResult parsePersisted(const QJsonValue &stored, const QString &buster, qint64 now,
+// `text` is the stored text, in UTF-8 as the store keeps it.
+RestoreResult parsePersisted(const QByteArray &text, const QString &buster, qint64 now,
                              const QueryKinds &kinds)
 {
-    if (!stored.isString())
-        return {};
-    const QString text = stored.toString();
     if (std::optional<RestoreResult> result = readPersisted(text, buster, now, kinds))
         return std::move(*result);
     return parsePersistedTree(text, buster, now, kinds);
 }
 
-// The store's map with the new text in it, built off the GUI thread: putting a 25 MiB string into
-// a JSON object copies and compacts the object's storage, far too long for the GUI thread.
-QJsonObject withText(QJsonObject data, const QString &text)
-{
-    data.insert(kStoreKey, QJsonValue(text));
-    return data;
-}
-
 QCoro::Task<bool> storeText(std::shared_ptr<KeyValueStore> store, std::shared_ptr<const bool> retired,
-                            QString text)
+                            QByteArray text)
 {
-    const quint64 revision = store->revision();
-    QFuture<QJsonObject> preparing = QtConcurrent::run(withText, store->data(), text);
-    QJsonObject next = co_await preparing;
     // The program wrote its last state on the way out: this older text must not land after it.
     if (*retired)
         co_return false;
-    if (!store->replaceData(std::move(next), revision)) {
-        // The store changed meanwhile: set the key the ordinary way.
-        QCoro::Task<> setting = store->set(kStoreKey, QJsonValue(text));
-        co_await setting;
-    }
+    QCoro::Task<> setting = store->setText(kStoreKey, std::move(text));
+    co_await setting;
     QCoro::Task<bool> saving = store->save();
     const bool saved = co_await saving;
     co_return saved;
@@ -500,7 +510,7 @@ QueryCachePersistence::QueryCachePersistence(QueryCache *cache, std::shared_ptr<
                                              LocalStorage *localStorage, QObject *parent)
     : QObject(parent), m_cache(cache), m_store(std::move(store)), m_localStorage(localStorage)
 {
-    m_writeText = [store = m_store, retired = m_retired](QString text) {
+    m_writeText = [store = m_store, retired = m_retired](QByteArray text) {
         return storeText(store, retired, std::move(text));
     };
 }
@@ -530,10 +540,11 @@ QCoro::Task<> QueryCachePersistence::restoreQueryCache(QString token)
     if (!self || !m_cache || generation != m_generation)
         co_return;
     bool unreadable = false;
-    if (const std::optional<QJsonValue> stored = m_store->value(kStoreKey)) {
-        // Even reading the text out of the store's map copies 25 MiB: all of it happens off the GUI thread.
-        QFuture<RestoreResult> parsing =
-            QtConcurrent::run(parsePersisted, *stored, m_buster, cache->clock().now(), cache->kinds());
+    // The store shares its bytes of the text; a stored value that is not a text reads as unreadable.
+    const std::optional<QByteArray> text = m_store->text(kStoreKey);
+    if (text || m_store->value(kStoreKey)) {
+        QFuture<RestoreResult> parsing = QtConcurrent::run(parsePersisted, text.value_or(QByteArray()),
+                                                           m_buster, cache->clock().now(), cache->kinds());
         RestoreResult result = co_await parsing;
         // A newer restore, a stop or a sign-out came first: this file is no longer ours to use.
         if (!self || !m_cache || generation != m_generation)
@@ -622,7 +633,7 @@ void QueryCachePersistence::flushBeforeQuit()
     if (built.carriesToken)
         return;
     // Both run to their hand-off to the store's writer thread before they return.
-    QCoro::Task<> setting = m_store->set(kStoreKey, QJsonValue(built.text));
+    QCoro::Task<> setting = m_store->setText(kStoreKey, built.text);
     QCoro::Task<bool> saving = m_store->save();
 }
 

@@ -57,8 +57,8 @@ public:
     ~QueryCachePersistence() override;
 
     void setLimits(const PersistLimits &limits) { m_limits = limits; }
-    // Writes one text under the key and saves; false when it failed. Replaceable for tests.
-    using TextWriter = std::function<QCoro::Task<bool>(QString text)>;
+    // Writes one text (UTF-8) under the key and saves; false when it failed. Replaceable for tests.
+    using TextWriter = std::function<QCoro::Task<bool>(QByteArray text)>;
     void setTextWriter(TextWriter writer) { m_writeText = std::move(writer); }
 
     // A real token became current: reads the file back into the cache (an expired, foreign or

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include <charconv>
+#include <cstring>
 
 namespace quorvel {
 
@@ -91,7 +92,13 @@ template <> struct TextBuffer<char16_t> {
 
 void appendRun(QString &out, const char *begin, const char *end)
 {
-    out.append(QString::fromUtf8(begin, end - begin));
+    // Member names and most values are ASCII: widened straight into `out`, which keeps its buffer
+    // when a name is read into the same string again.
+    const QLatin1StringView run(begin, end - begin);
+    if (QtPrivate::isAscii(run))
+        out.append(run);
+    else
+        out.append(QString::fromUtf8(begin, end - begin));
 }
 
 void appendRun(QString &out, const char16_t *begin, const char16_t *end)
@@ -190,12 +197,22 @@ template <typename Unit> bool JsonCursor<Unit>::readString(QString &out)
 // buffer as long as the escaped text (never shorter than what it unescapes to).
 template <typename Unit> bool JsonCursor<Unit>::readEscapes(QString &out, const Unit *from)
 {
+    TextBuffer<Unit> buffer;
+    if (!unescapeInto(buffer, from))
+        return false;
+    buffer.moveTo(out);
+    return true;
+}
+
+template <typename Unit>
+template <typename Buffer>
+bool JsonCursor<Unit>::unescapeInto(Buffer &buffer, const Unit *from)
+{
     const Unit *close = m_pos;
     while (close < m_end && unit(*close) != u'"')
         close += unit(*close) == u'\\' ? 2 : 1;
     if (close >= m_end)
         return fail();
-    TextBuffer<Unit> buffer;
     buffer.reserve(close - from);
     const Unit *run = from;
     while (m_pos < close) {
@@ -278,7 +295,6 @@ template <typename Unit> bool JsonCursor<Unit>::readEscapes(QString &out, const 
         return fail();
     buffer.append(run, close);
     m_pos = close + 1;
-    buffer.moveTo(out);
     return true;
 }
 
@@ -409,6 +425,119 @@ template <typename Unit> bool JsonCursor<Unit>::skipValue(const Unit **begin, co
 
 template class JsonCursor<char>;
 template class JsonCursor<char16_t>;
+
+qsizetype unescapeInPlace(char *open, const char *close)
+{
+    char *out = open;
+    const char *in = open + 1;
+    const auto hex4 = [](const char *p) {
+        int v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = v * 16 + hexValue(unit(p[i]));
+        return char32_t(v);
+    };
+    while (in < close) {
+        const auto *slash = static_cast<const char *>(std::memchr(in, '\\', close - in));
+        const char *runEnd = slash ? slash : close;
+        std::memmove(out, in, runEnd - in);
+        out += runEnd - in;
+        in = runEnd;
+        if (!slash)
+            break;
+        const char e = in[1];
+        in += 2;
+        switch (e) {
+        case 'b':
+            *out++ = '\b';
+            break;
+        case 'f':
+            *out++ = '\f';
+            break;
+        case 'n':
+            *out++ = '\n';
+            break;
+        case 'r':
+            *out++ = '\r';
+            break;
+        case 't':
+            *out++ = '\t';
+            break;
+        case 'u': {
+            // The cursor has checked the digits and that surrogates come in pairs.
+            char32_t c = hex4(in);
+            in += 4;
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                c = QChar::surrogateToUcs4(char16_t(c), char16_t(hex4(in + 2)));
+                in += 6;
+            }
+            if (c < 0x80) {
+                *out++ = char(c);
+            } else if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                *out++ = char(0xE0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
+            } else {
+                *out++ = char(0xF0 | (c >> 18));
+                *out++ = char(0x80 | ((c >> 12) & 0x3F));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
+            }
+            break;
+        }
+        default: // '"', '\\' and '/' stand for themselves
+            *out++ = e;
+        }
+    }
+    return out - open;
+}
+
+void appendJsonString(QByteArray &out, QByteArrayView utf8)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.reserve(out.size() + utf8.size() + utf8.size() / 8 + 2);
+    out.append('"');
+    const char *run = utf8.data();
+    const char *const end = utf8.data() + utf8.size();
+    for (const char *p = run; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (c) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            out.append(escaped, sizeof escaped);
+        }
+        }
+    }
+    out.append(run, end - run);
+    out.append('"');
+}
 
 std::optional<QJsonValue> parseJsonValue(QByteArrayView text)
 {

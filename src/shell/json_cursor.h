@@ -53,6 +53,7 @@ private:
     bool skipString();
     bool readLiteral(const char *word);
     bool readEscapes(QString &out, const Unit *from);
+    template <typename Buffer> bool unescapeInto(Buffer &buffer, const Unit *from);
 
     const Unit *m_pos;
     const Unit *m_end;
@@ -62,6 +63,14 @@ private:
 
 using Utf8Cursor = JsonCursor<char>;
 using Utf16Cursor = JsonCursor<char16_t>;
+
+// Unescapes where it lies a string the cursor has read or skipped without failing: `open` is its
+// opening quote and `close` its closing one. The UTF-8 is written from `open` on (it is never
+// longer than the escaped text); answers its length.
+qsizetype unescapeInPlace(char *open, const char *close);
+
+// Appends `utf8` (valid UTF-8) as a JSON string, quotes included, escaped as Qt's writer does.
+void appendJsonString(QByteArray &out, QByteArrayView utf8);
 
 // One value of UTF-8 JSON text, parsed by Qt (used for the small values the fast readers leave).
 [[nodiscard]] std::optional<QJsonValue> parseJsonValue(QByteArrayView text);

@@ -8,7 +8,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <limits>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace quorvel {
 
@@ -17,59 +25,118 @@ KeyValueStore::KeyValueStore(QString path, QThreadPool *writer,
     : m_path(std::move(path)), m_writer(writer), m_fault(std::move(fault))
 {}
 
-// The store's object read member by member: a text value (the query cache keeps 25 MiB of JSON
-// as one text) is unescaped in one pass instead of going through a whole JSON document. Nothing
-// when the text is anything but a plain object of distinct members; Qt's reader then decides.
-static std::optional<QJsonObject> readStoreObject(const QByteArray &bytes)
+namespace {
+
+// A text at least this long (in the file, escaped) is kept as UTF-8 bytes beside the JSON map.
+constexpr qsizetype kLargeText = 64 * 1024;
+
+// The store's object read member by member: a large text (the query cache keeps 25 MiB of JSON as
+// one text) is unescaped where it lies in the file's bytes, which then become the text the store
+// keeps, instead of going through a JSON document of the whole file. Nothing when the text is
+// anything but a plain object of distinct members; Qt's reader then decides. The bytes are taken
+// only when the answer is not nothing.
+std::optional<KeyValueStore::Contents> readStoreObject(QByteArray &bytes)
 {
     if (!QByteArrayView(bytes).isValidUtf8())
         return std::nullopt;
     Utf8Cursor cursor(bytes.constData(), bytes.constData() + bytes.size());
     if (!cursor.expect(u'{'))
         return std::nullopt;
-    QJsonObject out;
+    KeyValueStore::Contents out;
+    struct LargeText {
+        QString key;
+        qsizetype open;
+        qsizetype close;
+    };
+    QList<LargeText> large;
+    QSet<QString> keys;
     QString key;
     bool first = true;
     while (cursor.next(u'}', first)) {
-        if (!cursor.readString(key) || !cursor.expect(u':') || out.contains(key))
+        if (!cursor.readString(key) || !cursor.expect(u':') || keys.contains(key))
             return std::nullopt;
-        if (cursor.peek() == u'"') {
-            QString text;
-            if (!cursor.readString(text))
-                return std::nullopt;
-            out.insert(key, text);
-            continue;
-        }
+        keys.insert(key);
         const char *begin = nullptr;
         const char *end = nullptr;
         if (!cursor.skipValue(&begin, &end))
             return std::nullopt;
+        if (*begin == '"' && end - begin >= kLargeText) {
+            large.append({key, begin - bytes.constData(), end - 1 - bytes.constData()});
+            continue;
+        }
         std::optional<QJsonValue> value = parseJsonValue(QByteArrayView(begin, end - begin));
         if (!value)
             return std::nullopt;
-        out.insert(key, *value);
+        out.values.insert(key, *value);
     }
     if (cursor.failed() || !cursor.atEnd())
         return std::nullopt;
+    // Only now that the whole file has been understood may its bytes change. The longest text
+    // keeps the file's bytes; any other is copied out.
+    const auto longest = std::max_element(large.cbegin(), large.cend(), [](const auto &a, const auto &b) {
+        return a.close - a.open < b.close - b.open;
+    });
+    char *const data = bytes.data();
+    for (auto it = large.cbegin(); it != large.cend(); ++it) {
+        if (it != longest)
+            out.texts.insert(it->key,
+                             QByteArray(data + it->open, unescapeInPlace(data + it->open, data + it->close)));
+    }
+    if (longest != large.cend()) {
+        // Cutting the ends off an unshared array moves no bytes.
+        bytes.truncate(longest->open + unescapeInPlace(data + longest->open, data + longest->close));
+        bytes.remove(0, longest->open);
+        out.texts.insert(longest->key, std::move(bytes));
+    }
     return out;
 }
 
-static QJsonObject readStoreFile(const QString &path)
+// The file's bytes. A large file is read into memory asked for in huge pages where the system
+// offers them: touching 25 MiB page by page costs more than reading and parsing it.
+QByteArray readWhole(QFile &file)
+{
+    const qint64 size = file.size();
+    if (size < kLargeText || size > std::numeric_limits<qsizetype>::max() / 2)
+        return file.readAll();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+#ifdef Q_OS_LINUX
+    constexpr quintptr kHuge = 2 * 1024 * 1024;
+    const quintptr from = (quintptr(bytes.data()) + kHuge - 1) & ~(kHuge - 1);
+    const quintptr to = (quintptr(bytes.data()) + quintptr(size)) & ~(kHuge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#endif
+    qint64 read = 0;
+    while (read < size) {
+        const qint64 n = file.read(bytes.data() + read, size - read);
+        if (n <= 0)
+            break;
+        read += n;
+    }
+    bytes.truncate(qsizetype(read));
+    return bytes;
+}
+
+KeyValueStore::Contents readStoreFile(const QString &path)
 {
     // A missing, unreadable or malformed file reads as an empty store.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
-    if (std::optional<QJsonObject> object = readStoreObject(bytes))
-        return std::move(*object);
+    QByteArray bytes = readWhole(file);
+    if (std::optional<KeyValueStore::Contents> contents = readStoreObject(bytes))
+        return std::move(*contents);
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    return doc.isObject() ? doc.object() : QJsonObject();
+    return {doc.isObject() ? doc.object() : QJsonObject(), {}};
 }
+
+} // namespace
 
 void KeyValueStore::load()
 {
-    m_data = readStoreFile(m_path);
+    Contents contents = readStoreFile(m_path);
+    m_data = std::move(contents.values);
+    m_texts = std::move(contents.texts);
 }
 
 QCoro::Task<> KeyValueStore::ensureLoaded()
@@ -78,23 +145,34 @@ QCoro::Task<> KeyValueStore::ensureLoaded()
         co_return;
     if (!m_loading)
         m_loading = QtConcurrent::run(readStoreFile, m_path);
-    QFuture<QJsonObject> loading = *m_loading;
-    QJsonObject stored = co_await loading;
+    QFuture<Contents> loading = *m_loading;
+    Contents stored = co_await loading;
     if (m_loaded) // another caller got there first
         co_return;
-    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
-        stored.insert(it.key(), it.value());
-    for (const QString &key : std::as_const(m_removedBeforeLoad))
-        stored.remove(key);
-    m_data = std::move(stored);
+    // What was set or removed before the file was read stays on top of what it held.
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+        stored.texts.remove(it.key());
+        stored.values.insert(it.key(), it.value());
+    }
+    for (auto it = m_texts.constBegin(); it != m_texts.constEnd(); ++it) {
+        stored.values.remove(it.key());
+        stored.texts.insert(it.key(), it.value());
+    }
+    for (const QString &key : std::as_const(m_removedBeforeLoad)) {
+        stored.values.remove(key);
+        stored.texts.remove(key);
+    }
+    m_data = std::move(stored.values);
+    m_texts = std::move(stored.texts);
     m_removedBeforeLoad.clear();
     m_loading.reset();
     m_loaded = true;
-    ++m_revision;
 }
 
 std::optional<QJsonValue> KeyValueStore::value(const QString &key) const
 {
+    if (const auto text = m_texts.constFind(key); text != m_texts.constEnd())
+        return QJsonValue(QString::fromUtf8(*text));
     const auto it = m_data.constFind(key);
     if (it == m_data.constEnd())
         return std::nullopt;
@@ -112,14 +190,39 @@ QCoro::Task<bool> KeyValueStore::has(QString key)
 {
     QCoro::Task<> loading = ensureLoaded();
     co_await loading;
-    co_return m_data.contains(key);
+    co_return m_data.contains(key) || m_texts.contains(key);
+}
+
+QStringList KeyValueStore::keys() const
+{
+    QStringList keys = m_data.keys();
+    keys.append(m_texts.keys());
+    return keys;
+}
+
+std::optional<QByteArray> KeyValueStore::text(const QString &key) const
+{
+    if (const auto text = m_texts.constFind(key); text != m_texts.constEnd())
+        return *text;
+    const auto it = m_data.constFind(key);
+    if (it == m_data.constEnd() || !it->isString())
+        return std::nullopt;
+    return it->toString().toUtf8();
+}
+
+QCoro::Task<> KeyValueStore::setText(QString key, QByteArray utf8)
+{
+    m_removedBeforeLoad.remove(key);
+    m_data.remove(key);
+    m_texts.insert(key, std::move(utf8));
+    co_return;
 }
 
 QCoro::Task<> KeyValueStore::set(QString key, QJsonValue value)
 {
     m_removedBeforeLoad.remove(key);
+    m_texts.remove(key);
     m_data.insert(key, value);
-    ++m_revision;
     co_return;
 }
 
@@ -128,32 +231,42 @@ QCoro::Task<> KeyValueStore::remove(QString key)
     if (!m_loaded)
         m_removedBeforeLoad.insert(key);
     m_data.remove(key);
-    ++m_revision;
+    m_texts.remove(key);
     co_return;
 }
 
-static bool writeAtomically(const QString &path, const QJsonObject &data,
+// The file's text: the JSON map as Qt writes it, with the large texts as further members.
+static QByteArray storeFileText(const QJsonObject &values, const QHash<QString, QByteArray> &texts)
+{
+    QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Compact);
+    if (texts.isEmpty())
+        return bytes;
+    bytes.chop(1); // the closing brace
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        if (bytes.size() > 1)
+            bytes.append(',');
+        appendJsonString(bytes, it.key().toUtf8());
+        bytes.append(':');
+        appendJsonString(bytes, *it);
+    }
+    bytes.append('}');
+    return bytes;
+}
+
+static bool writeAtomically(const QString &path, const QJsonObject &values,
+                            const QHash<QString, QByteArray> &texts,
                             const std::shared_ptr<const std::function<bool(QString)>> &fault)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = storeFileText(values, texts);
     if (file.write(bytes) != bytes.size() || (*fault && (*fault)(path))) {
         file.cancelWriting(); // the temporary file goes away; the store file is untouched
         return false;
     }
     return file.commit();
-}
-
-bool KeyValueStore::replaceData(QJsonObject data, quint64 revision)
-{
-    if (revision != m_revision)
-        return false;
-    m_data = std::move(data);
-    ++m_revision;
-    return true;
 }
 
 QCoro::Task<bool> KeyValueStore::save()
@@ -163,7 +276,7 @@ QCoro::Task<bool> KeyValueStore::save()
     co_await loading;
     // The snapshot is implicitly shared: taking it costs nothing on the GUI thread, and the
     // serialising and writing happen on the facility's single writer thread, in order.
-    QFuture<bool> written = QtConcurrent::run(m_writer, writeAtomically, m_path, m_data, m_fault);
+    QFuture<bool> written = QtConcurrent::run(m_writer, writeAtomically, m_path, m_data, m_texts, m_fault);
     const bool ok = co_await written;
     co_return ok;
 }

@@ -31,21 +31,29 @@ public:
     QCoro::Task<bool> save();
 
     // A store opened with openDeferred() reads its file off the GUI thread on first need: every
-    // coroutine above waits for that; value() and data() do not, so their callers await this first.
+    // coroutine above waits for that; value() and text() do not, so their callers await this first.
     // Changes made before the file was read stay on top of what it held.
     QCoro::Task<> ensureLoaded();
     [[nodiscard]] bool isLoaded() const { return m_loaded; }
 
     // Synchronous view of the in-memory map, for code that already holds the store.
     [[nodiscard]] std::optional<QJsonValue> value(const QString &key) const;
+    [[nodiscard]] QStringList keys() const;
 
-    // For writers of large values (the query cache's 25 MiB text): the whole map, implicitly
-    // shared, and a revision that every set and remove moves on. The writer builds the new map
-    // off the GUI thread and swaps it in; replaceData refuses (false) when the map changed since
-    // `revision`, and the writer then falls back to set().
-    [[nodiscard]] QJsonObject data() const { return m_data; }
-    [[nodiscard]] quint64 revision() const { return m_revision; }
-    bool replaceData(QJsonObject data, quint64 revision);
+    // Large texts (the query cache keeps up to 25 MiB of JSON as one text) are held as UTF-8
+    // bytes beside the JSON map: reading one out or putting one in shares the bytes instead of
+    // copying them into and out of Qt's JSON storage. A text read this way is the same string
+    // value() gives; a text set this way reads back through value() as a JSON string.
+    // Always valid UTF-8.
+    [[nodiscard]] std::optional<QByteArray> text(const QString &key) const;
+    // `utf8` must be valid UTF-8.
+    QCoro::Task<> setText(QString key, QByteArray utf8);
+
+    // What a store file holds: its small values, and its large texts as UTF-8.
+    struct Contents {
+        QJsonObject values;
+        QHash<QString, QByteArray> texts;
+    };
 
 private:
     friend class KeyValueStoreFacility;
@@ -55,10 +63,10 @@ private:
 
     QString m_path;
     QJsonObject m_data;
+    QHash<QString, QByteArray> m_texts;
     bool m_loaded = true;
-    std::optional<QFuture<QJsonObject>> m_loading;
+    std::optional<QFuture<Contents>> m_loading;
     QSet<QString> m_removedBeforeLoad;
-    quint64 m_revision = 0;
     QThreadPool *m_writer;
     std::shared_ptr<const std::function<bool(QString)>> m_fault;
 };

@@ -11,5 +11,7 @@ inline constexpr qsizetype kMinGuardedTokenLength = 8;
 // Every writer that could carry user text (query cache, change queue) asks this first and
 // skips the write, without an error, when it answers true.
 [[nodiscard]] bool carriesToken(const QString &text, const QString &token);
+// The same for UTF-8 text.
+[[nodiscard]] bool carriesToken(const QByteArray &utf8, const QString &token);
 
 } // namespace quorvel

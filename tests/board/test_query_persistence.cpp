@@ -98,7 +98,8 @@ struct Fixture {
 
     void recordWrites(std::function<bool(const QString &)> result = {})
     {
-        persistence.setTextWriter([this, result](QString text) -> QCoro::Task<bool> {
+        persistence.setTextWriter([this, result](QByteArray utf8) -> QCoro::Task<bool> {
+            const QString text = QString::fromUtf8(utf8);
             texts.append(text);
             const bool ok = result ? result(text) : true;
             return [](bool v) -> QCoro::Task<bool> { co_return v; }(ok);
@@ -165,6 +166,19 @@ private slots:
             QString::fromUtf8(QJsonDocument(toJson(CardList{full, draft})).toJson(QJsonDocument::Indented));
         QTest::newRow("as written") << written << true;
         QTest::newRow("empty") << QStringLiteral("[]") << true;
+        // Repeated values are read once per list and shared; each card must still get its own.
+        QTest::newRow("values repeated across cards")
+            << QStringLiteral(
+                   "[{\"labels\":[{\"id\":\"L1\",\"name\":\"bug\",\"color\":\"d73a4a\"}],\"statusName\":"
+                   "\"Todo\","
+                   "\"state\":\"OPEN\",\"author\":\"ann\",\"type\":\"ann\"},"
+                   "{\"labels\":[{\"id\":\"L1\",\"name\":\"bug\",\"color\":\"d73a4a\"}],\"statusName\":null,"
+                   "\"state\": \"OPEN\",\"author\":\"bo\",\"type\":\"ISSUE\"},"
+                   "{\"labels\":[{\"id\":\"L1\",\"name\":\"bug\",\"color\":\"d73a4a\"},{\"id\":\"L2\","
+                   "\"name\":\"ui\",\"color\":\"00ff00\"}],\"statusName\":\"Todo\",\"author\":\"ann\"}]")
+            << true;
+        QTest::newRow("a repeated text where it cannot be null")
+            << QStringLiteral("[{\"statusName\":null,\"author\":\"a\"},{\"author\":null}]") << false;
         QTest::newRow("escapes and nulls")
             << QStringLiteral(
                    "[{\"itemId\":\"a\\u0041\\ud83d\\ude00\",\"issueNumber\":null,\"statusName\":null,"

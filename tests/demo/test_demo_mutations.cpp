@@ -207,7 +207,8 @@ private slots:
         const QString issue = QStringLiteral("I_demo_website_41");
         const auto labelNames = [&rig, &item] {
             QStringList names;
-            for (const Label &l : rig.card(item)->labels)
+            const std::optional<Card> card = rig.card(item); // the loop must not outlive a temporary
+            for (const Label &l : card->labels)
                 names << l.name;
             return names;
         };

@@ -115,6 +115,23 @@ private slots:
         QTest::newRow("bad number") << QByteArray("{\"a\":01}");
         QTest::newRow("unterminated") << QByteArray("{\"a\":\"1");
         QTest::newRow("an array") << QByteArray("[\"a\"]");
+        // Long texts are kept as bytes beside the map, read by a path of their own.
+        QByteArray longText;
+        for (int i = 0; i < 4000; ++i)
+            longText += "{\\\"t\\\":\\\"caf\\u00e9 \xf0\x9f\x8e\x89 "
+                        "\\\\n\\\"},\\/\\b\\f\\r\\t\\u2603\\ud83d\\ude00\\u0001";
+        QTest::newRow("long texts among other values")
+            << QByteArray("{\"a\":\"" + longText + "\",\"n\":1,\"b\":\"" + longText + "x\",\"c\":\"short\"}");
+        QTest::newRow("long text repeated") << QByteArray("{\"a\":\"" + longText + "\",\"a\":\"2\"}");
+        QTest::newRow("long text with a lone surrogate") << QByteArray("{\"a\":\"" + longText + "\\udc00\"}");
+    }
+
+    static QJsonObject contents(const KeyValueStore &store)
+    {
+        QJsonObject out;
+        for (const QString &key : store.keys())
+            out.insert(key, *store.value(key));
+        return out;
     }
 
     void fileReadsAsQtReadsIt()
@@ -130,11 +147,66 @@ private slots:
 
         KeyValueStoreFacility facility(dir.path());
         auto store = facility.open(QStringLiteral("store.json"));
-        QCOMPARE(store->data(), expected);
+        QCOMPARE(contents(*store), expected);
+        for (const QString &key : store->keys()) {
+            const QJsonValue value = *store->value(key);
+            QCOMPARE(store->text(key).has_value(), value.isString());
+            if (value.isString())
+                QCOMPARE(*store->text(key), value.toString().toUtf8());
+        }
         KeyValueStoreFacility later(dir.path());
         auto deferred = later.openDeferred(QStringLiteral("store.json"));
         QCoro::waitFor(deferred->ensureLoaded());
-        QCOMPARE(deferred->data(), expected);
+        QCOMPARE(contents(*deferred), expected);
+        // Written again, the file reads back as the same object.
+        QCoro::waitFor(deferred->set(QStringLiteral("added"), 1));
+        QVERIFY(QCoro::waitFor(deferred->save()));
+        QFile written(dir.filePath(QStringLiteral("store.json")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QJsonObject withAdded = expected;
+        withAdded.insert(QStringLiteral("added"), 1);
+        QCOMPARE(QJsonDocument::fromJson(written.readAll()).object(), withAdded);
+    }
+
+    // A text set as bytes is written escaped, reads back through either accessor, and gives way
+    // to a value set the ordinary way, also when both happen before a deferred file is read.
+    void textsRoundTrip()
+    {
+        QTemporaryDir dir;
+        QByteArray text("quote \" backslash \\ controls \n\t\x01\x1f caf\xc3\xa9 \xf0\x9f\x8e\x89 ");
+        text = text.repeated(3000);
+        {
+            KeyValueStoreFacility facility(dir.path());
+            auto store = facility.open(QStringLiteral("query-cache.json"));
+            QCoro::waitFor(store->set(QStringLiteral("small"), QStringLiteral("v")));
+            QCoro::waitFor(store->setText(QStringLiteral("big"), text));
+            QCoro::waitFor(store->setText(QStringLiteral("replaced"), text));
+            QCoro::waitFor(store->set(QStringLiteral("replaced"), 7));
+            QCOMPARE(*store->text(QStringLiteral("big")), text);
+            QCOMPARE(store->value(QStringLiteral("big"))->toString(), QString::fromUtf8(text));
+            QVERIFY(!store->text(QStringLiteral("replaced")));
+            QVERIFY(QCoro::waitFor(store->save()));
+            facility.waitForWrites();
+        }
+        QFile file(dir.filePath(QStringLiteral("query-cache.json")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject onDisk = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(onDisk, (QJsonObject{{QStringLiteral("small"), QStringLiteral("v")},
+                                      {QStringLiteral("big"), QString::fromUtf8(text)},
+                                      {QStringLiteral("replaced"), 7}}));
+
+        KeyValueStoreFacility facility(dir.path());
+        auto store = facility.openDeferred(QStringLiteral("query-cache.json"));
+        QCoro::waitFor(store->setText(QStringLiteral("small"), "now a text"));
+        QCoro::waitFor(store->set(QStringLiteral("big"), false));
+        QCoro::waitFor(store->ensureLoaded());
+        QCOMPARE(*store->text(QStringLiteral("small")), QByteArray("now a text"));
+        QCOMPARE(*store->value(QStringLiteral("big")), QJsonValue(false));
+        QVERIFY(!store->text(QStringLiteral("big")));
+        QCOMPARE(*store->value(QStringLiteral("replaced")), QJsonValue(7));
+        QCoro::waitFor(store->remove(QStringLiteral("small")));
+        QVERIFY(!QCoro::waitFor(store->has(QStringLiteral("small"))));
+        QCOMPARE(store->keys().size(), 2);
     }
 
     void failedSaveKeepsOldFile()
