@@ -22,6 +22,14 @@ struct User {
     bool operator==(const User &) const = default;
 };
 
+} // namespace quorvel
+
+// Plain values over implicitly shared Qt types: a list of them may move their bytes when it grows.
+Q_DECLARE_TYPEINFO(quorvel::Label, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(quorvel::User, Q_RELOCATABLE_TYPE);
+
+namespace quorvel {
+
 struct Project {
     QString id;
     QString title;
@@ -97,6 +105,12 @@ struct Card {
     std::optional<QString> sourceRepoFullName;
     bool operator==(const Card &) const = default;
 };
+
+} // namespace quorvel
+
+Q_DECLARE_TYPEINFO(quorvel::Card, Q_RELOCATABLE_TYPE);
+
+namespace quorvel {
 
 using CardList = QList<Card>;
 

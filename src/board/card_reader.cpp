@@ -115,10 +115,8 @@ template <typename T, typename Read> bool readList(Cursor &cursor, QList<T> &out
         return false;
     bool first = true;
     while (cursor.next(u']', first)) {
-        T item;
-        if (!read(cursor, item))
+        if (!read(cursor, out.emplaceBack()))
             return false;
-        out.append(std::move(item));
     }
     return !cursor.failed();
 }

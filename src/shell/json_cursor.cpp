@@ -44,6 +44,34 @@ inline char16_t unit(char16_t c)
     return c;
 }
 
+// Where the next '"', '\\' or control character lies: a string is mostly a long run of plain
+// characters, and UTF-8 text is looked at eight bytes at a time.
+inline const char *findSpecial(const char *p, const char *end)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        quint64 x = 0;
+        std::memcpy(&x, p, 8);
+        const quint64 quote = x ^ (ones * '"');
+        const quint64 slash = x ^ (ones * '\\');
+        // A byte of zero in `quote` or `slash`, or a byte below 0x20 in `x`, sets its high bit.
+        if ((((quote - ones) & ~quote) | ((slash - ones) & ~slash) | ((x - ones * 0x20) & ~x)) & highs)
+            break;
+        p += 8;
+    }
+    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+        ++p;
+    return p;
+}
+
+inline const char16_t *findSpecial(const char16_t *p, const char16_t *end)
+{
+    while (p < end && *p != u'"' && *p != u'\\' && *p >= 0x20)
+        ++p;
+    return p;
+}
+
 // Unescaped text is gathered in the input's own encoding and turned into a QString once.
 template <typename Unit> struct TextBuffer;
 
@@ -175,7 +203,7 @@ template <typename Unit> bool JsonCursor<Unit>::readString(QString &out)
     if (!expect(u'"'))
         return false;
     const Unit *start = m_pos;
-    while (m_pos < m_end) {
+    while ((m_pos = findSpecial(m_pos, m_end)) < m_end) {
         const char16_t c = unit(*m_pos);
         if (c == u'"') {
             if (!surrogatesPaired(start, m_pos))
@@ -303,7 +331,7 @@ template <typename Unit> bool JsonCursor<Unit>::skipString()
     if (!expect(u'"'))
         return false;
     const Unit *start = m_pos;
-    while (m_pos < m_end) {
+    while ((m_pos = findSpecial(m_pos, m_end)) < m_end) {
         const char16_t c = unit(*m_pos);
         if (c == u'"') {
             if (!surrogatesPaired(start, m_pos))
