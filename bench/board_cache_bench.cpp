@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 using namespace quorvel;
 
@@ -142,84 +143,91 @@ int main(int argc, char **argv)
     QRandomGenerator rng(7);
     auto clock = std::make_shared<SystemQueryClock>();
 
-    // 15 boards of 2000 cards and 300 comment threads: about 25 MiB of JSON.
-    QueryCache cache(clock);
-    BoardList boards;
-    boards.viewerLogin = QStringLiteral("me");
-    for (int b = 0; b < 15; ++b) {
-        QJsonArray nodes;
-        for (int i = 0; i < 2000; ++i)
-            nodes.append(board_bench::itemNode(rng, i));
-        const QString id = QStringLiteral("PVT_%1").arg(b);
-        cache.setData(QueryKey{QStringLiteral("project-items"), id},
-                      QVariant::fromValue(projectItemsToCards(nodes, QStringLiteral("F_status"))));
-        ProjectColumns columns;
-        columns.statusField = board_bench::statusField();
-        columns.fields = {*columns.statusField};
-        cache.setData(QueryKey{QStringLiteral("project-columns"), id}, QVariant::fromValue(columns));
-        boards.boards.append(
-            Board{{id, QStringLiteral("Board %1").arg(b), b, QString(), false}, {}, {}, std::nullopt});
-    }
-    for (int t = 0; t < 300; ++t) {
-        QJsonArray comments;
-        for (int c = 0; c < 4; ++c)
-            comments.append(QJsonObject{
-                {QStringLiteral("id"), t * 10 + c},
-                {QStringLiteral("body"), board_bench::sentence(rng, 40)},
-                {QStringLiteral("body_html"),
-                 QStringLiteral("<p>") + board_bench::sentence(rng, 40) + QStringLiteral("</p>")},
-                {QStringLiteral("user"), QJsonObject{{QStringLiteral("login"), QStringLiteral("ann")}}}});
-        cache.setData(QueryKey{QStringLiteral("issue-comments"), QStringLiteral("acme/web"), t},
-                      QVariant(comments));
-    }
-
-    BusyMeter meter;
     double worstGap = 0;
     {
-        KeyValueStoreFacility facility(dir.path());
-        QueryCachePersistence persistence(&cache, facility.open(QStringLiteral("query-cache.json")), nullptr);
-        auto restoring = persistence.restoreQueryCache(kToken);
-        runUntilDone(restoring);
-
-        for (int round = 0; round < 3; ++round) {
-            QEventLoop loop;
-            int kept = 0;
-            QObject::connect(&persistence, &QueryCachePersistence::written, &loop, [&](int entries) {
-                kept = entries;
-                loop.quit();
-            });
-            meter.start();
-            QElapsedTimer total;
-            total.start();
-            const double processStart = processCpuMs();
-            QElapsedTimer event;
-            event.start();
-            boards.viewerLogin = QStringLiteral("me%1").arg(round);
-            cache.setData(QueryKey{QStringLiteral("boards")}, QVariant::fromValue(boards)); // a cache event
-            const double eventMs = double(event.nsecsElapsed()) / 1e6;
-            loop.exec();
-            const double totalMs = double(total.nsecsElapsed()) / 1e6;
-            const auto [gap, guiCpu] = meter.stop();
-            const double writeCpu = processCpuMs() - processStart;
-            worstGap = std::max(worstGap, gap);
-            std::printf(
-                "write %d: %d entries, %.1f MiB; cache event + snapshot on GUI thread %.2f ms; written after "
-                "%.0f ms (cpu of all threads %.0f ms); GUI thread CPU over the whole write %.1f ms; longest "
-                "GUI thread stretch %.2f ms\n",
-                round + 1, kept,
-                double(QFileInfo(dir.filePath(QStringLiteral("query-cache.json"))).size()) /
-                    (1024.0 * 1024.0),
-                eventMs, totalMs, writeCpu, guiCpu, gap);
-            QEventLoop pause; // past the 1000 ms throttle
-            QTimer::singleShot(1100, &pause, &QEventLoop::quit);
-            pause.exec();
+        // 15 boards of 2000 cards and 300 comment threads: about 25 MiB of JSON.
+        QueryCache cache(clock);
+        BoardList boards;
+        boards.viewerLogin = QStringLiteral("me");
+        for (int b = 0; b < 15; ++b) {
+            QJsonArray nodes;
+            for (int i = 0; i < 2000; ++i)
+                nodes.append(board_bench::itemNode(rng, i));
+            const QString id = QStringLiteral("PVT_%1").arg(b);
+            cache.setData(QueryKey{QStringLiteral("project-items"), id},
+                          QVariant::fromValue(projectItemsToCards(nodes, QStringLiteral("F_status"))));
+            ProjectColumns columns;
+            columns.statusField = board_bench::statusField();
+            columns.fields = {*columns.statusField};
+            cache.setData(QueryKey{QStringLiteral("project-columns"), id}, QVariant::fromValue(columns));
+            boards.boards.append(
+                Board{{id, QStringLiteral("Board %1").arg(b), b, QString(), false}, {}, {}, std::nullopt});
         }
-        facility.waitForWrites();
-    }
+        for (int t = 0; t < 300; ++t) {
+            QJsonArray comments;
+            for (int c = 0; c < 4; ++c)
+                comments.append(QJsonObject{
+                    {QStringLiteral("id"), t * 10 + c},
+                    {QStringLiteral("body"), board_bench::sentence(rng, 40)},
+                    {QStringLiteral("body_html"),
+                     QStringLiteral("<p>") + board_bench::sentence(rng, 40) + QStringLiteral("</p>")},
+                    {QStringLiteral("user"), QJsonObject{{QStringLiteral("login"), QStringLiteral("ann")}}}});
+            cache.setData(QueryKey{QStringLiteral("issue-comments"), QStringLiteral("acme/web"), t},
+                          QVariant(comments));
+        }
 
-    // The next start, three times, each in a fresh process as a real start is: the allocator has
+        BusyMeter meter;
+        {
+            KeyValueStoreFacility facility(dir.path());
+            QueryCachePersistence persistence(&cache, facility.open(QStringLiteral("query-cache.json")),
+                                              nullptr);
+            auto restoring = persistence.restoreQueryCache(kToken);
+            runUntilDone(restoring);
+
+            for (int round = 0; round < 3; ++round) {
+                QEventLoop loop;
+                int kept = 0;
+                QObject::connect(&persistence, &QueryCachePersistence::written, &loop, [&](int entries) {
+                    kept = entries;
+                    loop.quit();
+                });
+                meter.start();
+                QElapsedTimer total;
+                total.start();
+                const double processStart = processCpuMs();
+                QElapsedTimer event;
+                event.start();
+                boards.viewerLogin = QStringLiteral("me%1").arg(round);
+                cache.setData(QueryKey{QStringLiteral("boards")},
+                              QVariant::fromValue(boards)); // a cache event
+                const double eventMs = double(event.nsecsElapsed()) / 1e6;
+                loop.exec();
+                const double totalMs = double(total.nsecsElapsed()) / 1e6;
+                const auto [gap, guiCpu] = meter.stop();
+                const double writeCpu = processCpuMs() - processStart;
+                worstGap = std::max(worstGap, gap);
+                std::printf("write %d: %d entries, %.1f MiB; cache event + snapshot on GUI thread %.2f ms; "
+                            "written after "
+                            "%.0f ms (cpu of all threads %.0f ms); GUI thread CPU over the whole write %.1f "
+                            "ms; longest "
+                            "GUI thread stretch %.2f ms\n",
+                            round + 1, kept,
+                            double(QFileInfo(dir.filePath(QStringLiteral("query-cache.json"))).size()) /
+                                (1024.0 * 1024.0),
+                            eventMs, totalMs, writeCpu, guiCpu, gap);
+                QEventLoop pause; // past the 1000 ms throttle
+                QTimer::singleShot(1100, &pause, &QEventLoop::quit);
+                pause.exec();
+            }
+            facility.waitForWrites();
+        }
+
+    } // the cards of the writes are gone before the next start, and the disk has the file
+    ::sync();
+
+    // The next start, five times, each in a fresh process as a real start is: the allocator has
     // no freed pages yet to hand out again, so every page the restore touches is a new one.
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         std::fflush(stdout);
         QProcess::execute(QCoreApplication::applicationFilePath(),
                           {QStringLiteral("--restore-once"), dir.path(), QString::number(round + 1)});
