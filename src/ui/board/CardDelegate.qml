@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls as C
-import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Review
 
@@ -67,25 +66,31 @@ Rectangle {
     }
     HoverHandler { id: hover; cursorShape: Qt.OpenHandCursor }
 
-    ColumnLayout {
+    // Positioners and anchors rather than layouts: a lane makes a card for every row that
+    // scrolls into view, and layouts cost several times more to create and to polish.
+    Column {
         id: content
-        anchors.fill: parent
-        anchors.margins: 12
+        x: 12
+        y: 12
+        width: card.width - 24
         spacing: 6
 
-        RowLayout {
-            spacing: 6
-            Layout.fillWidth: true
+        Item {
+            width: content.width
+            height: Math.max(titleText.implicitHeight, typeIcon.visible ? 16 : 0)
             Icon {
+                id: typeIcon
                 visible: card.type === "PULL_REQUEST" || card.isDraft
                 name: card.isDraft ? "file-text" : "pull-request"
                 color: card.isDraft ? Theme.mutedForeground : Theme.pullRequest
-                Layout.preferredWidth: 14
-                Layout.preferredHeight: 14
-                Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 2
+                y: 2
+                width: 14
+                height: 14
             }
             Text {
+                id: titleText
+                x: typeIcon.visible ? 20 : 0
+                width: parent.width - x - (maximize.active ? 20 : 0)
                 text: card.title
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
@@ -93,7 +98,6 @@ Rectangle {
                 color: Theme.foreground
                 font.pixelSize: Platform.touch ? 15 : 14
                 font.weight: Font.Medium
-                Layout.fillWidth: true
                 C.ToolTip.visible: titleHover.hovered && truncated
                 C.ToolTip.text: card.title
                 C.ToolTip.delay: 500
@@ -101,22 +105,25 @@ Rectangle {
             }
             // Shown on hover or focus only, so made only then.
             Loader {
+                id: maximize
                 active: !Platform.touch && !card.overlay && (card.hovered || card.activeFocus)
                 visible: active
-                Layout.preferredWidth: 14
-                Layout.preferredHeight: 14
-                Layout.alignment: Qt.AlignTop
+                x: parent.width - 14
+                width: 14
+                height: 14
                 sourceComponent: Icon {
                     name: "maximize"
                     color: Theme.mutedForeground
                 }
             }
         }
-        RowLayout {
+        Row {
             visible: card.hasNumber || card.isDraft || (card.showRepoChip && card.repoName !== "")
             spacing: 6
             Text {
                 visible: card.isDraft
+                y: Math.round((parent.height - height) / 2)
+                width: Math.ceil(implicitWidth)
                 text: "Draft"
                 font.pixelSize: 11
                 color: Theme.mutedForeground
@@ -126,17 +133,20 @@ Rectangle {
             }
             Text {
                 visible: card.showRepoChip && card.repoName !== ""
+                y: Math.round((parent.height - height) / 2)
+                width: Math.min(Math.ceil(implicitWidth), 120)
                 text: card.repoName
                 font.pixelSize: 11
                 color: Theme.mutedForeground
                 elide: Text.ElideRight
-                Layout.maximumWidth: 120
                 C.ToolTip.visible: repoHover.hovered
                 C.ToolTip.text: card.repoFullName
                 HoverHandler { id: repoHover }
             }
             Text {
                 visible: card.hasNumber
+                y: Math.round((parent.height - height) / 2)
+                width: Math.ceil(implicitWidth)
                 text: "#" + card.issueNumber
                 font.pixelSize: 12
                 color: Theme.mutedForeground
@@ -146,10 +156,11 @@ Rectangle {
                 objectName: "cardLink"
                 // Desktops only: on touch screens a tap opens the card, and GitHub from there.
                 visible: !Platform.touch && card.hasNumber && card.url !== "" && !card.overlay
+                y: Math.round((parent.height - height) / 2)
                 name: "external-link"
                 color: Theme.mutedForeground
-                Layout.preferredWidth: 12
-                Layout.preferredHeight: 12
+                width: 12
+                height: 12
                 Accessible.name: "Open on GitHub"
                 C.ToolTip.visible: linkHover.hovered
                 C.ToolTip.text: "Open on GitHub"
@@ -160,7 +171,7 @@ Rectangle {
         Flow {
             visible: card.labels.length > 0
             spacing: 4
-            Layout.fillWidth: true
+            width: content.width
             Repeater {
                 model: card.labels.slice(0, 4)
                 LabelChip {
@@ -177,12 +188,15 @@ Rectangle {
                 color: Theme.mutedForeground
             }
         }
-        RowLayout {
+        // Avatars, then the sync chip (eliding when short of room), and the comment count at the
+        // right edge.
+        Item {
             visible: card.assignees.length > 0 || card.commentCount > 0 || card.syncState !== ""
-            // As wide as the card, so a long sync chip elides instead of pushing the count out.
-            Layout.fillWidth: true
-            spacing: 6
+            width: content.width
+            height: Math.max(avatars.height, syncChip.active ? syncChip.height : 0, comments.visible ? comments.height : 0)
             Row {
+                id: avatars
+                y: Math.round((parent.height - height) / 2)
                 spacing: -6
                 Repeater {
                     model: card.assignees.slice(0, 3)
@@ -196,18 +210,21 @@ Rectangle {
             }
             // Most cards have nothing to sync: their chip is made only with a state to show.
             Loader {
+                id: syncChip
                 active: card.syncState !== ""
                 visible: active
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
-                Layout.minimumWidth: 12
+                y: Math.round((parent.height - height) / 2)
+                x: avatars.width + 6
+                width: Math.max(12, Math.min(implicitWidth, parent.width - x - (comments.visible ? comments.width + 6 : 0)))
                 sourceComponent: SyncChip { objectName: "syncChip"; syncState: card.syncState }
             }
-            Item { Layout.fillWidth: true; implicitHeight: 1 }
             Row {
+                id: comments
                 visible: card.commentCount > 0
+                y: Math.round((parent.height - height) / 2)
+                anchors.right: parent.right
                 spacing: 3
-                Icon { name: "message"; color: Theme.mutedForeground; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
+                Icon { name: "message"; color: Theme.mutedForeground; width: 12; height: 12; y: Math.round((parent.height - height) / 2) }
                 Text { text: card.commentCount; font.pixelSize: 11; color: Theme.mutedForeground }
             }
         }
