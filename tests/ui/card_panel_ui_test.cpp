@@ -127,6 +127,9 @@ void CardPanelUiTest::showsTheCardAndEditsTheTitle()
     QVERIFY(texts().contains(QStringLiteral("Status")));
     QVERIFY(findButton(m_view, QStringLiteral("Close issue")));
     QVERIFY(findButton(m_view, QStringLiteral("Delete issue")));
+    // It destroys the issue, and says so in the destructive colour.
+    QCOMPARE(findButton(m_view, QStringLiteral("Delete issue"))->property("textColor").value<QColor>(),
+             m_theme->destructive());
     QTRY_VERIFY(texts().contains(QStringLiteral("No comments yet")));
 
     auto *title = m_view->findChild<QQuickItem *>(QStringLiteral("titleText"));

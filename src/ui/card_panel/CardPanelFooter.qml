@@ -43,6 +43,7 @@ Rectangle {
                 objectName: "deleteButton"
                 visible: (footer.type === "ISSUE" || footer.type === "DRAFT_ISSUE") && footer.model && !footer.model.confirmingDelete
                 variant: "plain"; size: "small"; iconName: "trash"
+                textColor: Theme.destructive
                 text: footer.type === "ISSUE" ? "Delete issue" : "Delete draft"
                 enabled: footer.model && (footer.model.local || !footer.model.offline)
                 toolTipText: footer.model && footer.model.offline && !footer.model.local ? footer.offlineText : ""

@@ -19,7 +19,8 @@ T.Button {
     property bool showFocusRing: visualFocus
 
     readonly property bool isLink: variant === "link"
-    readonly property color textColor: {
+    // The label's and icon's colour; a plain button that destroys something sets the destructive one.
+    property color textColor: {
         switch (variant) {
         case "primary": return Theme.primaryForeground
         case "destructive": return "#ffffff"
