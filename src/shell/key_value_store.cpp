@@ -139,12 +139,17 @@ void KeyValueStore::load()
     m_texts = std::move(contents.texts);
 }
 
+void KeyValueStore::startLoading()
+{
+    if (!m_loaded && !m_loading)
+        m_loading = QtConcurrent::run(readStoreFile, m_path);
+}
+
 QCoro::Task<> KeyValueStore::ensureLoaded()
 {
     if (m_loaded)
         co_return;
-    if (!m_loading)
-        m_loading = QtConcurrent::run(readStoreFile, m_path);
+    startLoading();
     QFuture<Contents> loading = *m_loading;
     Contents stored = co_await loading;
     if (m_loaded) // another caller got there first

@@ -34,6 +34,9 @@ public:
     // coroutine above waits for that; value() and text() do not, so their callers await this first.
     // Changes made before the file was read stay on top of what it held.
     QCoro::Task<> ensureLoaded();
+    // Starts that read now, off the GUI thread, without waiting for it: for a file that is wanted
+    // soon, once something else (a token) is known.
+    void startLoading();
     [[nodiscard]] bool isLoaded() const { return m_loaded; }
 
     // Synchronous view of the in-memory map, for code that already holds the store.

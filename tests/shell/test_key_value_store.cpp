@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <vector>
 
@@ -76,6 +77,18 @@ private slots:
         QCOMPARE(reread->value(QStringLiteral("kept"))->toString(), QStringLiteral("disk"));
         QCOMPARE(reread->value(QStringLiteral("changed"))->toString(), QStringLiteral("memory"));
         QVERIFY(!reread->value(QStringLiteral("dropped")).has_value());
+
+        // A read started early and done before anyone waits for it still yields to changes made
+        // meanwhile.
+        KeyValueStoreFacility early(dir.path());
+        auto preloaded = early.openDeferred(QStringLiteral("query-cache.json"));
+        preloaded->startLoading();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(!preloaded->isLoaded());
+        QCoro::waitFor(preloaded->set(QStringLiteral("kept"), QStringLiteral("memory")));
+        QCoro::waitFor(preloaded->ensureLoaded());
+        QCOMPARE(preloaded->value(QStringLiteral("kept"))->toString(), QStringLiteral("memory"));
+        QCOMPARE(preloaded->value(QStringLiteral("changed"))->toString(), QStringLiteral("memory"));
     }
 
     void unreadableFileReadsEmpty()

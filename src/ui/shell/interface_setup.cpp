@@ -129,9 +129,12 @@ void Interface::createCore(Facilities &facilities)
         if (cache)
             cache->setOnline(online);
     });
-    m_persistence = new QueryCachePersistence(
-        // Up to 25 MiB: read off the GUI thread when the restore asks for it, not at start.
-        m_cache, facilities.store->openDeferred(QStringLiteral("query-cache.json")), m_storage.get(), this);
+    // Up to 25 MiB, read off the GUI thread. The restore needs the token first; the file does not,
+    // so its reading starts now, while the window is made and the keyring is asked.
+    const std::shared_ptr<KeyValueStore> cacheStore =
+        facilities.store->openDeferred(QStringLiteral("query-cache.json"));
+    cacheStore->startLoading();
+    m_persistence = new QueryCachePersistence(m_cache, cacheStore, m_storage.get(), this);
     m_gate = new RefreshGate(m_cache, this);
     connect(m_selection, &SelectionState::patChanged, this,
             [this] { m_gate->setToken(m_selection->patText()); });
