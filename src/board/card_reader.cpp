@@ -241,10 +241,4 @@ std::optional<CardList> readCardList(QByteArrayView jsonText)
     return cards;
 }
 
-std::optional<CardList> readCardList(QStringView jsonText)
-{
-    const QByteArray utf8 = jsonText.toUtf8();
-    return readCardList(QByteArrayView(utf8));
-}
-
 } // namespace quorvel

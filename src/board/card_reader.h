@@ -3,7 +3,6 @@
 #include "board/board_types.h"
 
 #include <QByteArrayView>
-#include <QStringView>
 #include <optional>
 
 // Cards read straight from the JSON text of "query-cache.json", without building a JSON tree
@@ -14,6 +13,5 @@ namespace quorvel {
 
 // `jsonText` is valid UTF-8.
 [[nodiscard]] std::optional<CardList> readCardList(QByteArrayView jsonText);
-[[nodiscard]] std::optional<CardList> readCardList(QStringView jsonText);
 
 } // namespace quorvel

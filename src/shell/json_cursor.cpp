@@ -75,6 +75,27 @@ inline const char16_t *findSpecial(const char16_t *p, const char16_t *end)
 // Unescaped text is gathered in the input's own encoding and turned into a QString once.
 template <typename Unit> struct TextBuffer;
 
+// Writes `c` as UTF-8 at `out`; answers the end of what it wrote.
+char *encodeUtf8(char32_t c, char *out)
+{
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 template <> struct TextBuffer<char> {
     QByteArray units;
     void reserve(qsizetype n) { units.reserve(n); }
@@ -82,25 +103,12 @@ template <> struct TextBuffer<char> {
     void append(char16_t c)
     {
         char encoded[4];
-        char *p = encoded;
-        if (c < 0x80) {
-            *p++ = char(c);
-        } else if (c < 0x800) {
-            *p++ = char(0xC0 | (c >> 6));
-            *p++ = char(0x80 | (c & 0x3F));
-        } else {
-            *p++ = char(0xE0 | (c >> 12));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *p++ = char(0x80 | (c & 0x3F));
-        }
-        units.append(encoded, p - encoded);
+        units.append(encoded, encodeUtf8(c, encoded) - encoded);
     }
     void appendPair(char16_t high, char16_t low)
     {
-        const char32_t ucs4 = QChar::surrogateToUcs4(high, low);
-        const char encoded[4] = {char(0xF0 | (ucs4 >> 18)), char(0x80 | ((ucs4 >> 12) & 0x3F)),
-                                 char(0x80 | ((ucs4 >> 6) & 0x3F)), char(0x80 | (ucs4 & 0x3F))};
-        units.append(encoded, 4);
+        char encoded[4];
+        units.append(encoded, encodeUtf8(QChar::surrogateToUcs4(high, low), encoded) - encoded);
     }
     void moveTo(QString &out) { out = QString::fromUtf8(units); }
 };
@@ -225,22 +233,12 @@ template <typename Unit> bool JsonCursor<Unit>::readString(QString &out)
 // buffer as long as the escaped text (never shorter than what it unescapes to).
 template <typename Unit> bool JsonCursor<Unit>::readEscapes(QString &out, const Unit *from)
 {
-    TextBuffer<Unit> buffer;
-    if (!unescapeInto(buffer, from))
-        return false;
-    buffer.moveTo(out);
-    return true;
-}
-
-template <typename Unit>
-template <typename Buffer>
-bool JsonCursor<Unit>::unescapeInto(Buffer &buffer, const Unit *from)
-{
     const Unit *close = m_pos;
     while (close < m_end && unit(*close) != u'"')
         close += unit(*close) == u'\\' ? 2 : 1;
     if (close >= m_end)
         return fail();
+    TextBuffer<Unit> buffer;
     buffer.reserve(close - from);
     const Unit *run = from;
     while (m_pos < close) {
@@ -323,6 +321,7 @@ bool JsonCursor<Unit>::unescapeInto(Buffer &buffer, const Unit *from)
         return fail();
     buffer.append(run, close);
     m_pos = close + 1;
+    buffer.moveTo(out);
     return true;
 }
 
@@ -498,21 +497,7 @@ qsizetype unescapeInPlace(char *open, const char *close)
                 c = QChar::surrogateToUcs4(char16_t(c), char16_t(hex4(in + 2)));
                 in += 6;
             }
-            if (c < 0x80) {
-                *out++ = char(c);
-            } else if (c < 0x800) {
-                *out++ = char(0xC0 | (c >> 6));
-                *out++ = char(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                *out++ = char(0xE0 | (c >> 12));
-                *out++ = char(0x80 | ((c >> 6) & 0x3F));
-                *out++ = char(0x80 | (c & 0x3F));
-            } else {
-                *out++ = char(0xF0 | (c >> 18));
-                *out++ = char(0x80 | ((c >> 12) & 0x3F));
-                *out++ = char(0x80 | ((c >> 6) & 0x3F));
-                *out++ = char(0x80 | (c & 0x3F));
-            }
+            out = encodeUtf8(c, out);
             break;
         }
         default: // '"', '\\' and '/' stand for themselves

@@ -53,7 +53,6 @@ private:
     bool skipString();
     bool readLiteral(const char *word);
     bool readEscapes(QString &out, const Unit *from);
-    template <typename Buffer> bool unescapeInto(Buffer &buffer, const Unit *from);
 
     const Unit *m_pos;
     const Unit *m_end;

@@ -200,7 +200,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, direct);
-        const std::optional<CardList> read = readCardList(text);
+        const std::optional<CardList> read = readCardList(QByteArrayView(text.toUtf8()));
         QCOMPARE(read.has_value(), direct);
         if (read) {
             const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
