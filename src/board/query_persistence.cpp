@@ -522,6 +522,35 @@ QCoro::Task<bool> QueryCachePersistence::removeStored()
     return deleteStored(m_store);
 }
 
+struct QueryCachePersistence::EarlyRestore {
+    struct Reading {
+        QString token;
+        QByteArray text;
+        RestoreResult result;
+    };
+    QFuture<Reading> reading;
+};
+
+void QueryCachePersistence::restoreEarly(QFuture<QString> token)
+{
+    const std::optional<QFuture<KeyValueStore::Contents>> read = m_store->pendingRead();
+    if (!read || !m_cache)
+        return;
+    m_early = std::make_unique<EarlyRestore>();
+    m_early->reading = token.then(QtFuture::Launch::Async, [read = *read, now = m_cache->clock().now(),
+                                                            kinds = m_cache->kinds()](const QString &token) {
+        EarlyRestore::Reading reading;
+        reading.token = token;
+        if (token.isEmpty())
+            return reading;
+        // The file's read runs on another pool thread, or here if it has not begun.
+        reading.text = KeyValueStore::textIn(read.result(), kStoreKey).value_or(QByteArray());
+        if (!reading.text.isEmpty())
+            reading.result = parsePersisted(reading.text, queryCacheBuster(token), now, kinds);
+        return reading;
+    });
+}
+
 QCoro::Task<> QueryCachePersistence::restoreQueryCache(QString token)
 {
     stopQueryCachePersistence();
@@ -530,6 +559,7 @@ QCoro::Task<> QueryCachePersistence::restoreQueryCache(QString token)
     m_token = token;
     m_writeAllowed = true;
     m_buster = queryCacheBuster(token);
+    const std::unique_ptr<EarlyRestore> early = std::move(m_early);
 
     QPointer<QueryCachePersistence> self(this);
     QueryCache *cache = m_cache;
@@ -543,17 +573,32 @@ QCoro::Task<> QueryCachePersistence::restoreQueryCache(QString token)
     // The store shares its bytes of the text; a stored value that is not a text reads as unreadable.
     const std::optional<QByteArray> text = m_store->text(kStoreKey);
     if (text || m_store->value(kStoreKey)) {
-        QFuture<RestoreResult> parsing = QtConcurrent::run(parsePersisted, text.value_or(QByteArray()),
-                                                           m_buster, cache->clock().now(), cache->kinds());
-        RestoreResult result = co_await parsing;
-        // A newer restore, a stop or a sign-out came first: this file is no longer ours to use.
-        if (!self || !m_cache || generation != m_generation)
-            co_return;
-        if (result.status == RestoreResult::Ok) {
-            for (const RestoredEntry &entry : std::as_const(result.entries))
+        std::optional<RestoreResult> restored;
+        if (early && text) {
+            QFuture<EarlyRestore::Reading> reading = early->reading;
+            EarlyRestore::Reading read = co_await reading;
+            if (!self || !m_cache || generation != m_generation)
+                co_return;
+            const bool sameText =
+                (read.text.constData() == text->constData() && read.text.size() == text->size()) ||
+                read.text == *text;
+            if (read.token == token && sameText)
+                restored = std::move(read.result);
+        }
+        if (!restored) {
+            QFuture<RestoreResult> parsing = QtConcurrent::run(
+                parsePersisted, text.value_or(QByteArray()), m_buster, cache->clock().now(), cache->kinds());
+            RestoreResult result = co_await parsing;
+            // A newer restore, a stop or a sign-out came first: this file is no longer ours to use.
+            if (!self || !m_cache || generation != m_generation)
+                co_return;
+            restored = std::move(result);
+        }
+        if (restored->status == RestoreResult::Ok) {
+            for (const RestoredEntry &entry : std::as_const(restored->entries))
                 m_cache->hydrate(entry.key, entry.data, entry.dataUpdatedAt);
         } else {
-            unreadable = result.status == RestoreResult::Unreadable;
+            unreadable = restored->status == RestoreResult::Unreadable;
             QCoro::Task<bool> removing = removeStored();
             co_await removing;
             if (!self || generation != m_generation)
@@ -575,6 +620,7 @@ void QueryCachePersistence::stopQueryCachePersistence()
 QCoro::Task<> QueryCachePersistence::clearQueryCache()
 {
     stopQueryCachePersistence();
+    m_early.reset();
     m_writeAllowed = false;
     m_token.clear();
     m_buster.clear();

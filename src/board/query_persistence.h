@@ -3,6 +3,7 @@
 #include "board/query_cache.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
@@ -65,6 +66,10 @@ public:
     // unreadable file is deleted), then writes on every change of the cache. Throws after
     // deleting an unreadable file; persistence starts all the same.
     QCoro::Task<> restoreQueryCache(QString token);
+    // Starts reading the file for the token the keyring will give, off the GUI thread, as soon as
+    // both the token and the file are read: the first restoreQueryCache() takes that reading when
+    // it is for the same token and the store still holds the same text. An empty token reads nothing.
+    void restoreEarly(QFuture<QString> token);
     // The token is about to change: no further changes lead to writes (one already waiting still
     // happens, for the token it was taken for).
     void stopQueryCachePersistence();
@@ -86,6 +91,7 @@ signals:
 
 private:
     struct Snapshot;
+    struct EarlyRestore;
     void subscribe();
     void unsubscribe();
     void requestWrite();
@@ -101,6 +107,7 @@ private:
     std::shared_ptr<bool> m_retired = std::make_shared<bool>(false);
     TextWriter m_writeText;
     quint64 m_generation = 0;
+    std::unique_ptr<EarlyRestore> m_early;
     QString m_token;
     QString m_buster;
     bool m_writeAllowed = false;

@@ -1,5 +1,7 @@
 #include "command_bridge.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <initializer_list>
 
@@ -64,35 +66,77 @@ std::optional<QString> checkCommandCall(const QString &name, const QJsonObject &
     return QStringLiteral("Unknown command: %1").arg(name);
 }
 
-CommandBridge::CommandBridge(TokenCommands &tokens, QObject *parent) : QObject(parent), m_tokens(tokens) {}
+CommandBridge::CommandBridge(TokenCommands &tokens, QObject *parent) : QObject(parent), m_tokens(tokens)
+{
+    m_worker.setMaxThreadCount(1);
+    m_worker.setExpiryTimeout(-1);
+}
+
+CommandBridge::~CommandBridge()
+{
+    // A command still running uses the token operations, which outlive the bridge only by luck.
+    m_worker.waitForDone();
+}
+
+QFuture<QString> CommandBridge::readTokenEarly()
+{
+    if (!m_earlyToken) {
+        m_earlyToken = run(QStringLiteral("get_pat"), {});
+        m_earlyTokenText = m_earlyToken->then([](const Answer &answer) {
+            return answer.value.isString() ? answer.value.toString() : QString();
+        });
+    }
+    return *m_earlyTokenText;
+}
 
 QCoro::Task<QJsonValue> CommandBridge::call(QString name, QJsonObject args)
 {
     if (const auto refusal = checkCommandCall(name, args))
         throw CommandError(*refusal);
-    co_return dispatch(name, args);
+    const bool readsToken = name == QLatin1String("get_pat");
+    QFuture<Answer> running = readsToken && m_earlyToken ? *m_earlyToken : run(name, args);
+    // The early reading answers one "get_pat" at most, and none once the token was written or removed.
+    const bool writesToken = name == QLatin1String("set_pat") || name == QLatin1String("delete_pat") ||
+                             name == QLatin1String("set_token_sync");
+    if (readsToken || writesToken) {
+        m_earlyToken.reset();
+        m_earlyTokenText.reset();
+    }
+    const Answer answer = co_await running;
+    if (answer.failure)
+        std::rethrow_exception(answer.failure);
+    co_return answer.value;
 }
 
-QJsonValue CommandBridge::dispatch(const QString &name, const QJsonObject &args)
+QFuture<CommandBridge::Answer> CommandBridge::run(const QString &name, const QJsonObject &args)
 {
-    if (name == QLatin1String("get_pat"))
-        return m_tokens.getPat();
-    if (name == QLatin1String("set_pat")) {
-        m_tokens.setPat(args.value(QLatin1String("token")).toString());
-        return QJsonValue::Null;
+    return QtConcurrent::run(&m_worker, [this, name, args] { return dispatch(name, args); });
+}
+
+CommandBridge::Answer CommandBridge::dispatch(const QString &name, const QJsonObject &args)
+{
+    try {
+        if (name == QLatin1String("get_pat"))
+            return {m_tokens.getPat(), {}};
+        if (name == QLatin1String("set_pat")) {
+            m_tokens.setPat(args.value(QLatin1String("token")).toString());
+            return {QJsonValue::Null, {}};
+        }
+        if (name == QLatin1String("delete_pat")) {
+            m_tokens.deletePat(args.value(QLatin1String("everywhere")).toBool());
+            return {QJsonValue::Null, {}};
+        }
+        if (name == QLatin1String("get_token_sync"))
+            return {m_tokens.getTokenSync(), {}};
+        if (name == QLatin1String("set_token_sync"))
+            return {m_tokens.setTokenSync(args.value(QLatin1String("enabled")).toBool()), {}};
+        if (name == QLatin1String("find_synced_token"))
+            return {m_tokens.findSyncedToken(), {}};
+        // android_version_code: the desktop build has no installed version code.
+        return {QJsonValue::Null, {}};
+    } catch (...) {
+        return {QJsonValue::Null, std::current_exception()};
     }
-    if (name == QLatin1String("delete_pat")) {
-        m_tokens.deletePat(args.value(QLatin1String("everywhere")).toBool());
-        return QJsonValue::Null;
-    }
-    if (name == QLatin1String("get_token_sync"))
-        return m_tokens.getTokenSync();
-    if (name == QLatin1String("set_token_sync"))
-        return m_tokens.setTokenSync(args.value(QLatin1String("enabled")).toBool());
-    if (name == QLatin1String("find_synced_token"))
-        return m_tokens.findSyncedToken();
-    // android_version_code: the desktop build has no installed version code.
-    return QJsonValue::Null;
 }
 
 } // namespace quorvel

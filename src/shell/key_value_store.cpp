@@ -207,10 +207,15 @@ QStringList KeyValueStore::keys() const
 
 std::optional<QByteArray> KeyValueStore::text(const QString &key) const
 {
-    if (const auto text = m_texts.constFind(key); text != m_texts.constEnd())
+    return textIn(Contents{m_data, m_texts}, key);
+}
+
+std::optional<QByteArray> KeyValueStore::textIn(const Contents &contents, const QString &key)
+{
+    if (const auto text = contents.texts.constFind(key); text != contents.texts.constEnd())
         return *text;
-    const auto it = m_data.constFind(key);
-    if (it == m_data.constEnd() || !it->isString())
+    const auto it = contents.values.constFind(key);
+    if (it == contents.values.constEnd() || !it->isString())
         return std::nullopt;
     return it->toString().toUtf8();
 }

@@ -57,6 +57,12 @@ public:
         QJsonObject values;
         QHash<QString, QByteArray> texts;
     };
+    // The text under `key` in what was read, as text() would give it; nothing when it holds none.
+    [[nodiscard]] static std::optional<QByteArray> textIn(const Contents &contents, const QString &key);
+    // The read startLoading() began, for work that can start off the GUI thread before the store
+    // is loaded; nothing when no read is under way. The store may differ once loaded: what was
+    // changed meanwhile stays on top.
+    [[nodiscard]] std::optional<QFuture<Contents>> pendingRead() const { return m_loading; }
 
 private:
     friend class KeyValueStoreFacility;

@@ -8,6 +8,7 @@
 #include "state/token_fingerprint.h"
 
 #include <QJsonDocument>
+#include <QPromise>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -599,6 +600,62 @@ private slots:
         QVERIFY(!QCoro::waitFor(board_test::errorOf(restoring)).error);
         QVERIFY(f.cache.keys().isEmpty());
         QVERIFY(!f.persistence.isPersisting());
+    }
+    // The file read while the keyring is asked is used by the restore only for the token it was
+    // read for, and only while the store still holds that text.
+    void earlyRestoreServesOnlyItsTokenAndText_data()
+    {
+        QTest::addColumn<QString>("earlyToken");
+        QTest::addColumn<bool>("textReplaced");
+        QTest::addColumn<QString>("restoredId");
+
+        QTest::newRow("same token") << kToken << false << "disk";
+        QTest::newRow("another token") << "ghp_someoneelse000000" << false << "disk";
+        QTest::newRow("no token in the keyring") << "" << false << "disk";
+        QTest::newRow("text replaced meanwhile") << kToken << true << "newer";
+    }
+
+    void earlyRestoreServesOnlyItsTokenAndText()
+    {
+        QFETCH(QString, earlyToken);
+        QFETCH(bool, textReplaced);
+        QFETCH(QString, restoredId);
+
+        QTemporaryDir dir;
+        const auto clock = std::make_shared<ManualQueryClock>();
+        clock->advance(1'700'000'000'000);
+        const auto client = [&](const QString &id) {
+            const QJsonArray queries{storedEntry(items(1), someCards(id, 2), double(clock->now() - 10))};
+            return QJsonDocument(storedClient(queryCacheBuster(kToken), double(clock->now()), queries))
+                .toJson(QJsonDocument::Compact);
+        };
+        {
+            KeyValueStoreFacility facility(dir.path());
+            const auto store = facility.open(QStringLiteral("query-cache.json"));
+            QCoro::waitFor(store->setText(kKey, client(QStringLiteral("disk"))));
+            QVERIFY(QCoro::waitFor(store->save()));
+            facility.waitForWrites();
+        }
+        KeyValueStoreFacility facility(dir.path());
+        const auto store = facility.openDeferred(QStringLiteral("query-cache.json"));
+        store->startLoading();
+        QueryCache cache(clock);
+        QueryCachePersistence persistence(&cache, store, nullptr);
+        QPromise<QString> keyring;
+        keyring.start();
+        persistence.restoreEarly(keyring.future());
+        keyring.addResult(earlyToken);
+        keyring.finish();
+        if (textReplaced)
+            QCoro::waitFor(store->setText(kKey, client(QStringLiteral("newer"))));
+
+        QCoro::Task<> restoring = persistence.restoreQueryCache(kToken);
+        QVERIFY(!QCoro::waitFor(board_test::errorOf(restoring)).error);
+        const std::optional<CardList> cards = cache.dataAs<CardList>(items(1));
+        QVERIFY(cards && cards->size() == 2);
+        QCOMPARE(cards->first().itemId, restoredId);
+        QVERIFY(persistence.isPersisting());
+        QVERIFY(store->text(kKey)); // nothing was discarded
     }
 };
 

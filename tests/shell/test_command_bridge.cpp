@@ -4,6 +4,8 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 
 using namespace quorvel;
@@ -34,6 +36,24 @@ public:
     QJsonValue findSyncedToken() override
     {
         return calls << QStringLiteral("findSyncedToken"), QJsonObject();
+    }
+};
+
+// Holds each keyring reading until released, and notes the thread every operation ran on.
+class SlowTokens : public RecordingTokens {
+public:
+    QSemaphore release;
+    QList<QThread *> threads;
+    QJsonValue getPat() override
+    {
+        threads << QThread::currentThread();
+        release.acquire();
+        return RecordingTokens::getPat();
+    }
+    void setPat(const QString &token) override
+    {
+        threads << QThread::currentThread();
+        RecordingTokens::setPat(token);
     }
 };
 
@@ -177,6 +197,57 @@ private slots:
 
         QCOMPARE(run(bridge, "delete_pat", args(R"({"everywhere":false})")), QJsonValue(QJsonValue::Null));
         QCOMPARE(run(bridge, "get_pat", {}), QJsonValue(QJsonValue::Null));
+    }
+    // A keyring that takes its time holds up nobody: the call returns at once, runs on another
+    // thread, and calls made meanwhile run after it, in the order they were made.
+    void commandsRunInOrderOffTheCallingThread()
+    {
+        SlowTokens tokens;
+        CommandBridge bridge(tokens);
+        QCoro::Task<QJsonValue> reading = callCatching(&bridge, QStringLiteral("get_pat"), {});
+        QCoro::Task<QJsonValue> writing =
+            callCatching(&bridge, QStringLiteral("set_pat"), args("{\"token\":\"ghp_new\"}"));
+        QVERIFY(!reading.isReady());
+        QVERIFY(tokens.calls.isEmpty());
+        tokens.release.release();
+        QCOMPARE(QCoro::waitFor(std::move(reading)), QJsonValue(QStringLiteral("t")));
+        QCOMPARE(QCoro::waitFor(std::move(writing)), QJsonValue(QJsonValue::Null));
+        QCOMPARE(tokens.calls, (QStringList{"getPat", "setPat:ghp_new"}));
+        QCOMPARE(tokens.threads.size(), 2);
+        QVERIFY(tokens.threads.first() != QThread::currentThread());
+    }
+
+    // The reading made at start answers the first "get_pat" only, and none once the token was
+    // written or removed.
+    void earlyReadingAnswersTheFirstGetPat_data()
+    {
+        QTest::addColumn<QString>("between"); // a command called before "get_pat"; empty: none
+        QTest::addColumn<QStringList>("calls");
+
+        QTest::newRow("nothing between") << "" << QStringList{"getPat", "getPat"};
+        QTest::newRow("token sync asked")
+            << "get_token_sync" << QStringList{"getPat", "getTokenSync", "getPat"};
+        QTest::newRow("token written")
+            << "set_pat" << QStringList{"getPat", "setPat:ghp_x", "getPat", "getPat"};
+        QTest::newRow("token removed")
+            << "delete_pat" << QStringList{"getPat", "deletePat:false", "getPat", "getPat"};
+    }
+
+    void earlyReadingAnswersTheFirstGetPat()
+    {
+        QFETCH(QString, between);
+        QFETCH(QStringList, calls);
+
+        RecordingTokens tokens;
+        CommandBridge bridge(tokens);
+        QFuture<QString> early = bridge.readTokenEarly();
+        early.waitForFinished();
+        QCOMPARE(early.result(), QStringLiteral("t"));
+        if (!between.isEmpty())
+            run(bridge, between, args("{\"token\":\"ghp_x\",\"everywhere\":false}"));
+        QCOMPARE(run(bridge, "get_pat", {}), QJsonValue(QStringLiteral("t")));
+        QCOMPARE(run(bridge, "get_pat", {}), QJsonValue(QStringLiteral("t")));
+        QCOMPARE(tokens.calls, calls);
     }
 };
 

@@ -16,10 +16,13 @@ Rectangle {
 
     color: Theme.background
 
-    BoardScreens {
+    // Made only while one of them shows.
+    Loader {
         anchors.fill: parent
-        model: view.model
-        visible: view.model.screen !== "board"
+        active: view.model.screen !== "board"
+        sourceComponent: BoardScreens {
+            model: view.model
+        }
     }
 
     ColumnLayout {

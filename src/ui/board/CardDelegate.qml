@@ -174,7 +174,7 @@ Rectangle {
             width: content.width
             Repeater {
                 model: card.labels.slice(0, 4)
-                LabelChip {
+                LabelTag {
                     required property var modelData
                     name: modelData.name
                     colorHex: modelData.color

@@ -2,17 +2,19 @@
 
 #include <QCache>
 #include <QFile>
+#include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSvgRenderer>
 #include <QtMath>
 #include <memory>
 
 namespace quorvel {
 
-SvgIcon::SvgIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
+SvgIcon::SvgIcon(QQuickItem *parent) : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
     setImplicitSize(16, 16);
 }
 
@@ -74,40 +76,73 @@ QSvgRenderer *rendererFor(const QString &name, const QByteArray &source, const Q
     return renderer;
 }
 
+// The icon drawn at a size in pixels, from the cache of pictures; shared by every item showing it.
+// Null when the set has no such icon.
+QImage picture(const QString &name, const QColor &color, const QSize &pixels, qreal ratio)
+{
+    // With a render thread, nodes are made there while the GUI thread waits; the render threads of
+    // two windows may do so at once.
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    const QByteArray source = SvgIcon::iconSource(name);
+    if (source.isEmpty() || pixels.isEmpty())
+        return {};
+    static QCache<QString, QImage> pictures(4 * 1024 * 1024); // cost in bytes
+    const QString key = name + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') +
+                        QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
+    if (const QImage *cached = pictures.object(key))
+        return *cached;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        rendererFor(name, source, color)->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    }
+    image.setDevicePixelRatio(ratio);
+    pictures.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    return image;
+}
+
 } // namespace
 
-void SvgIcon::paint(QPainter *painter)
+void SvgIcon::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    const QByteArray source = iconSource(m_name);
-    if (source.isEmpty() || width() <= 0 || height() <= 0)
-        return;
-    // The same icon in the same colour and size shows up on every card and button: it is drawn
-    // from the SVG once, and every later item copies the picture.
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *SvgIcon::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
+{
+    auto *imageNode = static_cast<QSGImageNode *>(node);
+    QQuickWindow *shownIn = window();
+    const qreal ratio = shownIn ? shownIn->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
-    static QCache<QString, QImage> pictures(4 * 1024 * 1024); // cost in bytes
     const QString key = m_name + QLatin1Char('|') + m_color.name(QColor::HexArgb) + QLatin1Char('|') +
                         QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
-    QImage *picture = pictures.object(key);
-    if (!picture) {
-        auto image = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
-        image->fill(Qt::transparent);
-        {
-            QPainter imagePainter(image.get());
-            imagePainter.setRenderHint(QPainter::Antialiasing);
-            rendererFor(m_name, source, m_color)
-                ->render(&imagePainter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-        }
-        image->setDevicePixelRatio(ratio);
-        const auto cost = qMax<qsizetype>(1, image->sizeInBytes());
-        picture = image.release();
-        if (!pictures.insert(key, picture, cost)) {
-            // Too large to keep (QCache has deleted it): draw this one straight from the SVG.
-            rendererFor(m_name, source, m_color)->render(painter, QRectF(0, 0, width(), height()));
-            return;
-        }
+    if (!shownIn || width() <= 0 || height() <= 0) {
+        delete imageNode;
+        m_shownKey.clear();
+        return nullptr;
     }
-    painter->drawImage(QRectF(0, 0, width(), height()), *picture);
+    if (!imageNode || key != m_shownKey) {
+        const QImage image = picture(m_name, m_color, pixels, ratio);
+        if (image.isNull()) {
+            delete imageNode;
+            m_shownKey.clear();
+            return nullptr;
+        }
+        if (!imageNode) {
+            imageNode = shownIn->createImageNode();
+            imageNode->setOwnsTexture(true);
+            imageNode->setFiltering(QSGTexture::Linear);
+        }
+        imageNode->setTexture(shownIn->createTextureFromImage(image));
+        m_shownKey = key;
+    }
+    imageNode->setRect(QRectF(0, 0, width(), height()));
+    return imageNode;
 }
 
 } // namespace quorvel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace quorvel {
@@ -9,7 +9,9 @@ namespace quorvel {
 // One icon of the interface's own set, drawn in a colour. The SVGs stroke with "currentColor",
 // which is replaced by `color` before rendering, so one file serves every theme and state.
 // Icons are decorative for screen readers unless a screen gives them a name.
-class SvgIcon : public QQuickPaintedItem {
+// Each picture (icon, colour, size) is drawn from its SVG once and shown as a texture: a board
+// shows the same few icons on every card, and a painted item per icon would paint each one again.
+class SvgIcon : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(Icon)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
@@ -25,8 +27,11 @@ public:
     void setColor(const QColor &color);
     [[nodiscard]] bool valid() const;
 
-    void paint(QPainter *painter) override;
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
+public:
     // The raw SVG text of an icon, or empty when the set has no such icon.
     [[nodiscard]] static QByteArray iconSource(const QString &name);
 
@@ -37,6 +42,7 @@ Q_SIGNALS:
 private:
     QString m_name;
     QColor m_color = Qt::black;
+    QString m_shownKey; // the picture the node shows
 };
 
 } // namespace quorvel

@@ -33,12 +33,17 @@ ColumnLayout {
         Layout.fillHeight: true
         active: area.hasBoard && area.viewUrl !== ""
         visible: active
-        onViewUrlChanged: load()
         property string viewUrl: area.viewUrl
+        // The document shown; the change of `viewUrl` at creation and the completion both ask
+        // for it, and setting the same source again would make the whole view twice.
+        property string loadedUrl: ""
+        onViewUrlChanged: load()
         Component.onCompleted: load()
         function load() {
-            if (viewUrl !== "")
-                setSource(viewUrl, { app: area.app })
+            if (viewUrl === "" || viewUrl === loadedUrl)
+                return
+            loadedUrl = viewUrl
+            setSource(viewUrl, { app: area.app })
         }
     }
 

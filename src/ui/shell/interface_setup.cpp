@@ -129,12 +129,14 @@ void Interface::createCore(Facilities &facilities)
         if (cache)
             cache->setOnline(online);
     });
-    // Up to 25 MiB, read off the GUI thread. The restore needs the token first; the file does not,
-    // so its reading starts now, while the window is made and the keyring is asked.
+    // Up to 25 MiB, read off the GUI thread. The keyring and the file are both read from now on,
+    // and the cache restored from them, while the window is made.
     const std::shared_ptr<KeyValueStore> cacheStore =
         facilities.store->openDeferred(QStringLiteral("query-cache.json"));
     cacheStore->startLoading();
     m_persistence = new QueryCachePersistence(m_cache, cacheStore, m_storage.get(), this);
+    if (facilities.commands)
+        m_persistence->restoreEarly(facilities.commands->readTokenEarly());
     m_gate = new RefreshGate(m_cache, this);
     connect(m_selection, &SelectionState::patChanged, this,
             [this] { m_gate->setToken(m_selection->patText()); });
