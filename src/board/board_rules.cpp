@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 
 namespace quorvel {
 
@@ -474,21 +475,48 @@ Column noStatusColumn()
                   0};
 }
 
-// Lane index of every option id, "No status" cards under -1.
+// Equal texts, byte for byte; cards restored from the cache share one copy of each option id and
+// repository name, so the pointers are usually the same.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
+// Lane index of every option id, "No status" cards under -1. It is asked once per card on every
+// keystroke and every lane a drag passes: most boards have a handful of options, and comparing
+// a few short ids costs less than hashing one.
 struct LaneIndex {
-    QHash<QString, int> byOption;
+    static constexpr qsizetype kScanned = 8;
+    QList<QString> options;
+    QHash<QString, int> byOption; // only past kScanned options
     int of(const Card &card) const
     {
-        return card.statusOptionId ? byOption.value(*card.statusOptionId, -1) : -1;
+        if (!card.statusOptionId)
+            return -1;
+        const QString &id = *card.statusOptionId;
+        if (!byOption.isEmpty())
+            return byOption.value(id, -1);
+        for (qsizetype i = options.size() - 1; i >= 0; --i) { // a repeated id: the last one's lane
+            if (sameText(options[i], id))
+                return int(i);
+        }
+        return -1;
     }
 };
 
 LaneIndex laneIndex(const ProjectField &statusField)
 {
     LaneIndex index;
-    index.byOption.reserve(statusField.options.size());
-    for (int i = 0; i < statusField.options.size(); ++i)
-        index.byOption.insert(statusField.options[i].id, i);
+    index.options.reserve(statusField.options.size());
+    for (const FieldOption &option : statusField.options)
+        index.options.append(option.id);
+    if (index.options.size() > LaneIndex::kScanned) {
+        index.byOption.reserve(index.options.size());
+        for (qsizetype i = 0; i < index.options.size(); ++i)
+            index.byOption.insert(index.options[i], int(i));
+    }
     return index;
 }
 
@@ -548,6 +576,10 @@ BoardView buildBoardView(const BoardViewInput &input)
         if (!card->sourceRepoFullName)
             continue;
         const QString &repo = *card->sourceRepoFullName;
+        // Nearly every card names a repository already seen with the same spelling.
+        if (std::any_of(repos.cbegin(), repos.cend(),
+                        [&](const QString &seen) { return sameText(seen, repo); }))
+            continue;
         if (std::none_of(repos.cbegin(), repos.cend(),
                          [&](const QString &seen) { return seen.compare(repo, Qt::CaseInsensitive) == 0; }))
             repos.append(repo);
@@ -583,6 +615,14 @@ BoardView buildBoardView(const BoardViewInput &input)
     }
 
     const SearchTerms search = parseSearch(input.searchText);
+    // Without a search each lane shows what it counted: room for it at once, not grown card by card.
+    if (search.isEmpty()) {
+        for (Lane &lane : view.lanes) {
+            if (lane.done)
+                lane.olderCards.reserve(lane.column.count);
+            lane.cards.reserve(lane.column.count);
+        }
+    }
     const qint64 cutoff = input.nowMs - qint64(kRecentDays) * 24 * 60 * 60 * 1000;
     for (size_t i = 0; i < filtered.size(); ++i) {
         const Card &card = *filtered[i];

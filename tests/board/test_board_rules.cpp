@@ -390,6 +390,50 @@ private slots:
         QCOMPARE(view.lanes[0].column.count, 0);
     }
 
+    // Boards with a few Status options and with many: each card lands in its option's lane, an
+    // unknown option under "No status", and a repository spelt two ways counts once.
+    void boardViewPlacesCardsByOption_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::newRow("one") << 1;
+        QTest::newRow("a few") << 4;
+        QTest::newRow("eight") << 8;
+        QTest::newRow("nine") << 9;
+        QTest::newRow("fifty") << 50;
+    }
+    void boardViewPlacesCardsByOption()
+    {
+        QFETCH(int, options);
+        ProjectField field = statusField();
+        field.options.clear();
+        for (int i = 0; i < options; ++i)
+            field.options.append(
+                {QStringLiteral("opt%1").arg(i), QStringLiteral("Lane %1").arg(i), QStringLiteral("GRAY")});
+        CardList cards;
+        for (int i = 0; i < options; ++i) {
+            // Built apart from the option's own text, so no pointer is shared with it.
+            Card c = card(QStringLiteral("c%1").arg(i), i + 1, QStringLiteral("Card"),
+                          i % 2 ? QStringLiteral("Octo/Web") : QStringLiteral("octo/web"));
+            c.statusOptionId = QLatin1String("opt") + QString::number(options - 1 - i);
+            cards.append(c);
+        }
+        Card lost = card(QStringLiteral("lost"), 999, QStringLiteral("Card"), QStringLiteral("octo/api"));
+        lost.statusOptionId = QStringLiteral("opt%1").arg(options); // an option the field no longer has
+        cards.append(lost);
+
+        BoardViewInput input;
+        input.cards = cards;
+        input.statusField = field;
+        const BoardView view = buildBoardView(input);
+        QCOMPARE(view.lanes.size(), options + 1);
+        QCOMPARE(ids(view.lanes[0].cards), QStringList{QStringLiteral("lost")});
+        for (int i = 0; i < options; ++i) {
+            QCOMPARE(view.lanes[i + 1].column.id, QStringLiteral("opt%1").arg(i));
+            QCOMPARE(ids(view.lanes[i + 1].cards), QStringList{QStringLiteral("c%1").arg(options - 1 - i)});
+        }
+        QCOMPARE(view.repoCount, 2);
+    }
+
     void jsonRoundTripIsLossless()
     {
         Card full = card("I1", 42, "T", QStringLiteral("a/b"));
