@@ -76,9 +76,16 @@ QSvgRenderer *rendererFor(const QString &name, const QByteArray &source, const Q
     return renderer;
 }
 
-// The icon drawn at a size in pixels, from the cache of pictures; shared by every item showing it.
-// Null when the set has no such icon.
-QImage picture(const QString &name, const QColor &color, const QSize &pixels, qreal ratio)
+// What names one picture in the cache: the icon, its colour and its size in pixels.
+QString pictureKey(const QString &name, const QColor &color, const QSize &pixels)
+{
+    return name + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') +
+           QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
+}
+
+// The icon drawn at a size in pixels, from the cache of pictures under `key` (pictureKey); shared
+// by every item showing it. Null when the set has no such icon.
+QImage picture(const QString &key, const QString &name, const QColor &color, const QSize &pixels, qreal ratio)
 {
     // With a render thread, nodes are made there while the GUI thread waits; the render threads of
     // two windows may do so at once.
@@ -88,8 +95,6 @@ QImage picture(const QString &name, const QColor &color, const QSize &pixels, qr
     if (source.isEmpty() || pixels.isEmpty())
         return {};
     static QCache<QString, QImage> pictures(4 * 1024 * 1024); // cost in bytes
-    const QString key = name + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') +
-                        QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
     if (const QImage *cached = pictures.object(key))
         return *cached;
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -117,17 +122,16 @@ QSGNode *SvgIcon::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
 {
     auto *imageNode = static_cast<QSGImageNode *>(node);
     QQuickWindow *shownIn = window();
-    const qreal ratio = shownIn ? shownIn->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
-    const QString key = m_name + QLatin1Char('|') + m_color.name(QColor::HexArgb) + QLatin1Char('|') +
-                        QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
     if (!shownIn || width() <= 0 || height() <= 0) {
         delete imageNode;
         m_shownKey.clear();
         return nullptr;
     }
+    const qreal ratio = shownIn->effectiveDevicePixelRatio();
+    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    const QString key = pictureKey(m_name, m_color, pixels);
     if (!imageNode || key != m_shownKey) {
-        const QImage image = picture(m_name, m_color, pixels, ratio);
+        const QImage image = picture(key, m_name, m_color, pixels, ratio);
         if (image.isNull()) {
             delete imageNode;
             m_shownKey.clear();
