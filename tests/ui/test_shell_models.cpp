@@ -1,9 +1,14 @@
 // The view-models behind the shell, the token screen and the settings pieces, over fake steps:
 // the start sequence, the sidebar's rules and rows, the token screen's rules and lookups, the sync
 // switch and the sign-out flows.
+#include "board/board_observers.h"
+#include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "board/query_clock.h"
 #include "github/demo_backend.h"
+#include "github/errors.h"
+#include "github/graphql_operations.h"
+#include "github/transport.h"
 #include "shell/token_commands.h"
 #include "state/local_storage.h"
 #include "state/selection_state.h"
@@ -17,6 +22,8 @@
 #include "ui/shell/app_shell.h"
 #include "ui/shell/sidebar_model.h"
 #include "ui/shell/sidebar_rules.h"
+#include "ui/shell/stats_feeder.h"
+#include "ui/stats/stats_view_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroSignal>
@@ -80,6 +87,69 @@ QCoro::Task<TokenCheck> passed(QString)
     check.login = QStringLiteral("octo");
     co_return check;
 }
+
+// GitHub as far as an open board's lanes and cards ask it: a Status field with "Todo" and "Done",
+// and `cards` cards, the first of them done.
+class BoardGitHub : public DemoBackend {
+public:
+    int cards = 3;
+    int itemFetches = 0;
+
+    QCoro::Task<QJsonValue> graphql(QString document, QJsonObject) override
+    {
+        const QString op = gql::operationName(document);
+        if (op == QLatin1String("GetProjectFields")) {
+            const QJsonArray options{option(QStringLiteral("todo"), QStringLiteral("Todo")),
+                                     option(QStringLiteral("done"), QStringLiteral("Done"))};
+            const QJsonArray fields{QJsonObject{{QStringLiteral("id"), QStringLiteral("S")},
+                                                {QStringLiteral("name"), QStringLiteral("Status")},
+                                                {QStringLiteral("dataType"), QStringLiteral("SINGLE_SELECT")},
+                                                {QStringLiteral("options"), options}}};
+            co_return QJsonObject{
+                {QStringLiteral("node"),
+                 QJsonObject{{QStringLiteral("fields"), QJsonObject{{QStringLiteral("nodes"), fields}}}}}};
+        }
+        if (op == QLatin1String("GetProjectItems")) {
+            ++itemFetches;
+            QJsonArray nodes;
+            for (int i = 0; i < cards; ++i)
+                nodes.append(item(i, i == 0 ? QStringLiteral("done") : QStringLiteral("todo")));
+            const QJsonObject page{
+                {QStringLiteral("nodes"), nodes},
+                {QStringLiteral("pageInfo"), QJsonObject{{QStringLiteral("hasNextPage"), false}}}};
+            co_return QJsonObject{{QStringLiteral("node"), QJsonObject{{QStringLiteral("items"), page}}}};
+        }
+        throw GitHubApiError(400, QStringLiteral("unexpected ") + op);
+    }
+
+    QCoro::Task<QJsonValue> rest(QString, QString, QMap<QString, QString>, QJsonValue) override
+    {
+        throw GitHubApiError(404, QStringLiteral("Not Found"));
+        co_return QJsonValue();
+    }
+
+private:
+    static QJsonObject option(const QString &id, const QString &name)
+    {
+        return QJsonObject{{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("color"), QStringLiteral("GRAY")}};
+    }
+    static QJsonObject item(int i, const QString &optionId)
+    {
+        const QJsonObject status{
+            {QStringLiteral("__typename"), QStringLiteral("ProjectV2ItemFieldSingleSelectValue")},
+            {QStringLiteral("optionId"), optionId},
+            {QStringLiteral("field"), QJsonObject{{QStringLiteral("id"), QStringLiteral("S")}}}};
+        const QJsonObject content{{QStringLiteral("__typename"), QStringLiteral("DraftIssue")},
+                                  {QStringLiteral("title"), QStringLiteral("Card %1").arg(i)}};
+        return QJsonObject{
+            {QStringLiteral("id"), QStringLiteral("I%1").arg(i)},
+            {QStringLiteral("type"), QStringLiteral("DRAFT_ISSUE")},
+            {QStringLiteral("content"), content},
+            {QStringLiteral("fieldValues"), QJsonObject{{QStringLiteral("nodes"), QJsonArray{status}}}}};
+    }
+};
 
 } // namespace
 
@@ -585,6 +655,55 @@ private slots:
         QTRY_VERIFY(!sync.busy());
         QCOMPARE(calls, 1);
         QVERIFY(!sync.enabled());
+    }
+
+    // --- Stats feeder ---------------------------------------------------------------------
+
+    void statsAreWorkedOutOnlyWhileShownAndItsActionsReachTheBoard()
+    {
+        BoardGitHub github;
+        GitHubTransport transport(nullptr, QUrl(QStringLiteral("http://127.0.0.1:9")), nullptr, &github);
+        QueryCache cache(std::make_shared<ManualQueryClock>());
+        BoardQueries queries(&transport, [] { return QString::fromLatin1(kDemoToken); });
+        MemoryLocalStorage storage;
+        SelectionState selection(&storage);
+        selection.setSelectedProject(project(QStringLiteral("P1"), QStringLiteral("Roadmap")));
+        OpenBoardQueries board(&cache, queries);
+        StatsViewModel stats;
+        StatsFeeder feeder(&board, &selection, &stats);
+        QSignalSpy figures(&stats, &StatsViewModel::statsChanged);
+
+        // The board view is shown: the stats ask for nothing and count nothing.
+        selection.setShowAllRepos(true);
+        QCoreApplication::processEvents();
+        QVERIFY(!board.projectId());
+        QCOMPARE(github.itemFetches, 0);
+        QCOMPARE(figures.count(), 0);
+
+        selection.setActiveView(QString::fromLatin1(kStatsView));
+        QTRY_COMPARE(stats.total(), 3);
+        QCOMPARE(stats.doneCount(), 1);
+        QCOMPARE(stats.boardTitle(), QStringLiteral("Roadmap"));
+        QVERIFY(stats.showAllRepos());
+
+        // "Refresh stats" refetches the cards; "Only" and "Show all" set the scope.
+        github.cards = 4;
+        stats.refresh();
+        QTRY_COMPARE(stats.total(), 4);
+        QCOMPARE(github.itemFetches, 2);
+        stats.requestShowAllRepos(false);
+        QVERIFY(!selection.showAllRepos());
+        QVERIFY(!stats.showAllRepos());
+
+        // Back on the board: the queries are let go and changes wait for the stats to open again.
+        selection.setActiveView(QString::fromLatin1(kBoardView));
+        QVERIFY(!board.projectId());
+        figures.clear();
+        selection.setShowAllRepos(true);
+        QCOMPARE(figures.count(), 0);
+        selection.setActiveView(QString::fromLatin1(kStatsView));
+        QVERIFY(stats.showAllRepos());
+        QCOMPARE(stats.total(), 4);
     }
 
     void signOutFlows()
