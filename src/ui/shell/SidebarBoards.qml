@@ -22,26 +22,29 @@ ColumnLayout {
         onClicked: section.model.toggleBoardsOpen()
     }
 
-    AppTextField {
-        id: filter
-        objectName: "boardFilter"
-        visible: section.model.showFilter
+    // Only past eight boards, so most sidebars never make it.
+    Loader {
+        active: section.model.showFilter
+        visible: active
         Layout.fillWidth: true
-        implicitHeight: 32
-        iconName: "search"
-        placeholderText: "Filter"
-        accessibleName: "Filter boards"
-        text: section.model.filterText
-        onTextEdited: section.model.filterText = text
-        Keys.onEscapePressed: (event) => {
-            if (text !== "") {
-                section.model.filterText = ""
-                event.accepted = true
-            } else {
-                event.accepted = false
+        sourceComponent: AppTextField {
+            objectName: "boardFilter"
+            implicitHeight: 32
+            iconName: "search"
+            placeholderText: "Filter"
+            accessibleName: "Filter boards"
+            text: section.model.filterText
+            onTextEdited: section.model.filterText = text
+            Keys.onEscapePressed: (event) => {
+                if (text !== "") {
+                    section.model.filterText = ""
+                    event.accepted = true
+                } else {
+                    event.accepted = false
+                }
             }
+            Keys.onDownPressed: section.focusEntry(0)
         }
-        Keys.onDownPressed: section.focusEntry(0)
     }
 
     Repeater {
