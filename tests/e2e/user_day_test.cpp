@@ -424,6 +424,13 @@ void UserDayTest::aDayOnTheDemoBoard()
     QTRY_VERIFY_WITH_TIMEOUT(textShown(h, statsTitle), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
     h.shot(QStringLiteral("12-demo-stats"));
+    // "Show all" counts the other repositories' cards too, and "Only" goes back to the board's own.
+    const QString allRepos = QStringLiteral("Showing items from all repos on this board");
+    QVERIFY(!textShown(h, allRepos));
+    QVERIFY(h.click(QStringLiteral("repoScopeButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(textShown(h, allRepos), kWait);
+    QVERIFY(h.click(QStringLiteral("repoScopeButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!textShown(h, allRepos), kWait);
     QVERIFY(h.click(QStringLiteral("viewBoardButton")));
     QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
     QVERIFY(!textShown(h, statsTitle));

@@ -50,6 +50,7 @@ Rectangle {
             C.ToolTip.delay: 500
         }
         AppButton {
+            objectName: "repoScopeButton"
             variant: "outline"
             size: "small"
             text: notice.showingAll ? "Only " + (notice.viewModel ? notice.viewModel.homeRepoName : "") : "Show all"
