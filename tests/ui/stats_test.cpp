@@ -78,6 +78,7 @@ private slots:
     void viewModelHighlightsListFiveAndTheRest();
     void viewModelRepoNotice();
     void viewModelStatesAndActions();
+    void inputsAtOnceWorkOutTheFiguresOnlyWhenTheyChange();
 };
 
 void StatsTest::nothingWithoutCardsOrStatusField()
@@ -415,6 +416,41 @@ void StatsTest::viewModelRepoNotice()
     model.setShowAllRepos(false);
     model.setCards(CardList{a});
     QVERIFY(!model.repoNoticeVisible()); // nothing hidden and show-all off
+}
+
+void StatsTest::inputsAtOnceWorkOutTheFiguresOnlyWhenTheyChange()
+{
+    StatsViewModel model;
+    QSignalSpy changed(&model, &StatsViewModel::statsChanged);
+    StatsInputs inputs;
+    inputs.cards = CardList{card(QStringLiteral("1"), QStringLiteral("o_done")), card(QStringLiteral("2"))};
+    inputs.statusField = statusField(kOptions);
+    inputs.boardTitle = QStringLiteral("Roadmap");
+    model.setInputs(inputs);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model.total(), 2);
+    QCOMPARE(model.doneCount(), 1);
+
+    // The same shared list again: nothing to tell the view.
+    model.setInputs(inputs);
+    QCOMPARE(changed.count(), 1);
+    // Only the title: the view hears of it once.
+    inputs.boardTitle = QStringLiteral("Roadmap 2");
+    model.setInputs(inputs);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(model.total(), 2);
+    QCOMPARE(model.headerText(), QStringLiteral("Roadmap 2 — Stats"));
+
+    // A new list with the same length is counted again.
+    inputs.cards = CardList{card(QStringLiteral("1"), QStringLiteral("o_done")),
+                            card(QStringLiteral("2"), QStringLiteral("o_done"))};
+    model.setInputs(inputs);
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(model.doneCount(), 2);
+    inputs.showAllRepos = true;
+    model.setInputs(inputs);
+    QCOMPARE(changed.count(), 4);
+    QVERIFY(model.showAllRepos());
 }
 
 void StatsTest::viewModelStatesAndActions()

@@ -31,13 +31,15 @@ void StatsFeeder::feed()
     m_board->setProject(state.selectedProject ? std::optional<QString>(state.selectedProject->id)
                                               : std::nullopt);
     const std::optional<ProjectColumns> columns = m_board->columns();
-    m_stats->setProjectColumns(columns);
-    m_stats->setCards(m_board->cards());
-    m_stats->setBoardTitle(state.selectedProject ? state.selectedProject->title : QString());
-    m_stats->setHomeRepo(state.selectedRepo ? state.selectedRepo->value(QLatin1String("full_name")).toString()
-                                            : QString());
-    m_stats->setShowAllRepos(state.showAllRepos);
-    m_stats->setLoading(m_board->columnsState().isLoading() || m_board->itemsState().isLoading());
+    StatsInputs inputs;
+    inputs.cards = m_board->cards();
+    inputs.statusField = columns ? columns->statusField : std::nullopt;
+    inputs.boardTitle = state.selectedProject ? state.selectedProject->title : QString();
+    inputs.homeRepo =
+        state.selectedRepo ? state.selectedRepo->value(QLatin1String("full_name")).toString() : QString();
+    inputs.showAllRepos = state.showAllRepos;
+    inputs.loading = m_board->columnsState().isLoading() || m_board->itemsState().isLoading();
+    m_stats->setInputs(inputs);
 }
 
 QCoro::Task<> StatsFeeder::refresh()

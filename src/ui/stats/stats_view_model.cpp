@@ -74,6 +74,27 @@ StatsViewModel::StatsViewModel(QObject *parent)
       m_criticalItems(this), m_blockedItems(this)
 {}
 
+void StatsViewModel::setInputs(const StatsInputs &inputs)
+{
+    // A list the cache still shares with us is the same list: its cards cannot have changed.
+    const bool sameCards = inputs.cards.has_value() == m_cards.has_value() &&
+                           (!m_cards || (inputs.cards->constData() == m_cards->constData() &&
+                                         inputs.cards->size() == m_cards->size()));
+    const bool figuresChange = !sameCards || inputs.statusField != m_statusField ||
+                               inputs.homeRepo != m_homeRepo || inputs.showAllRepos != m_showAllRepos;
+    const bool textChanges = inputs.boardTitle != m_boardTitle || inputs.loading != m_loading;
+    m_cards = inputs.cards;
+    m_statusField = inputs.statusField;
+    m_boardTitle = inputs.boardTitle;
+    m_homeRepo = inputs.homeRepo;
+    m_showAllRepos = inputs.showAllRepos;
+    m_loading = inputs.loading;
+    if (figuresChange)
+        recompute();
+    else if (textChanges)
+        Q_EMIT statsChanged();
+}
+
 void StatsViewModel::setCards(const std::optional<CardList> &cards)
 {
     m_cards = cards;

@@ -11,6 +11,16 @@
 
 namespace quorvel {
 
+// All the inputs of the stats view at once, as its owner reads them from the board and the selection.
+struct StatsInputs {
+    std::optional<CardList> cards;
+    std::optional<ProjectField> statusField;
+    QString boardTitle;
+    QString homeRepo;
+    bool showAllRepos = false;
+    bool loading = false;
+};
+
 // Everything the stats view shows, worked out from the board's cards as GitHub has them (the query
 // cache's cards, never the pending changes laid over them), its Status field and the repository scope.
 // The owner feeds the inputs; the view only binds to the outputs and reports the user's actions.
@@ -51,6 +61,9 @@ class StatsViewModel : public QObject {
 public:
     explicit StatsViewModel(QObject *parent = nullptr);
 
+    // Every input in one go: the figures are worked out once, and not at all when the cards (the
+    // same shared list), the Status field and the scope are what they were.
+    void setInputs(const StatsInputs &inputs);
     // The board's cards; nullopt while they have never loaded.
     void setCards(const std::optional<CardList> &cards);
     // The board's fields; the Status field among them decides the slices and the done option.
