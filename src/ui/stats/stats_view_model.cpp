@@ -77,18 +77,14 @@ StatsViewModel::StatsViewModel(QObject *parent)
 void StatsViewModel::setInputs(const StatsInputs &inputs)
 {
     // A list the cache still shares with us is the same list: its cards cannot have changed.
-    const bool sameCards = inputs.cards.has_value() == m_cards.has_value() &&
-                           (!m_cards || (inputs.cards->constData() == m_cards->constData() &&
-                                         inputs.cards->size() == m_cards->size()));
-    const bool figuresChange = !sameCards || inputs.statusField != m_statusField ||
-                               inputs.homeRepo != m_homeRepo || inputs.showAllRepos != m_showAllRepos;
-    const bool textChanges = inputs.boardTitle != m_boardTitle || inputs.loading != m_loading;
-    m_cards = inputs.cards;
-    m_statusField = inputs.statusField;
-    m_boardTitle = inputs.boardTitle;
-    m_homeRepo = inputs.homeRepo;
-    m_showAllRepos = inputs.showAllRepos;
-    m_loading = inputs.loading;
+    const bool sameCards = inputs.cards.has_value() == m_inputs.cards.has_value() &&
+                           (!m_inputs.cards || (inputs.cards->constData() == m_inputs.cards->constData() &&
+                                                inputs.cards->size() == m_inputs.cards->size()));
+    const bool figuresChange = !sameCards || inputs.statusField != m_inputs.statusField ||
+                               inputs.homeRepo != m_inputs.homeRepo ||
+                               inputs.showAllRepos != m_inputs.showAllRepos;
+    const bool textChanges = inputs.boardTitle != m_inputs.boardTitle || inputs.loading != m_inputs.loading;
+    m_inputs = inputs;
     if (figuresChange)
         recompute();
     else if (textChanges)
@@ -97,7 +93,7 @@ void StatsViewModel::setInputs(const StatsInputs &inputs)
 
 void StatsViewModel::setCards(const std::optional<CardList> &cards)
 {
-    m_cards = cards;
+    m_inputs.cards = cards;
     recompute();
 }
 
@@ -108,54 +104,54 @@ void StatsViewModel::setProjectColumns(const std::optional<ProjectColumns> &colu
 
 void StatsViewModel::setStatusField(const std::optional<ProjectField> &statusField)
 {
-    m_statusField = statusField;
+    m_inputs.statusField = statusField;
     recompute();
 }
 
 void StatsViewModel::setBoardTitle(const QString &title)
 {
-    if (title == m_boardTitle) {
+    if (title == m_inputs.boardTitle) {
         return;
     }
-    m_boardTitle = title;
+    m_inputs.boardTitle = title;
     Q_EMIT statsChanged();
 }
 
 void StatsViewModel::setHomeRepo(const QString &fullName)
 {
-    if (fullName == m_homeRepo) {
+    if (fullName == m_inputs.homeRepo) {
         return;
     }
-    m_homeRepo = fullName;
+    m_inputs.homeRepo = fullName;
     recompute();
 }
 
 void StatsViewModel::setShowAllRepos(bool showAll)
 {
-    if (showAll == m_showAllRepos) {
+    if (showAll == m_inputs.showAllRepos) {
         return;
     }
-    m_showAllRepos = showAll;
+    m_inputs.showAllRepos = showAll;
     recompute();
 }
 
 void StatsViewModel::setLoading(bool loading)
 {
-    if (loading == m_loading) {
+    if (loading == m_inputs.loading) {
         return;
     }
-    m_loading = loading;
+    m_inputs.loading = loading;
     Q_EMIT statsChanged();
 }
 
 QString StatsViewModel::headerText() const
 {
-    return m_boardTitle + QStringLiteral(" — Stats");
+    return m_inputs.boardTitle + QStringLiteral(" — Stats");
 }
 
 QString StatsViewModel::viewState() const
 {
-    if (m_loading) {
+    if (m_inputs.loading) {
         return QStringLiteral("loading");
     }
     return m_stats ? QStringLiteral("ready") : QStringLiteral("empty");
@@ -182,10 +178,10 @@ QString StatsViewModel::blockedMoreText() const
 
 bool StatsViewModel::repoNoticeVisible() const
 {
-    if (m_homeRepo.isEmpty() || !m_stats) {
+    if (m_inputs.homeRepo.isEmpty() || !m_stats) {
         return false;
     }
-    return m_showAllRepos || m_stats->repoFilter.hiddenCount > 0;
+    return m_inputs.showAllRepos || m_stats->repoFilter.hiddenCount > 0;
 }
 
 QString StatsViewModel::hiddenText() const
@@ -222,12 +218,12 @@ QString StatsViewModel::hiddenToolTip() const
 
 QString StatsViewModel::homeRepoName() const
 {
-    return repoName(m_homeRepo);
+    return repoName(m_inputs.homeRepo);
 }
 
 void StatsViewModel::refresh()
 {
-    if (m_loading) {
+    if (m_inputs.loading) {
         return; // the first load is already on its way
     }
     Q_EMIT refreshRequested();
@@ -241,8 +237,8 @@ void StatsViewModel::requestShowAllRepos(bool showAll)
 void StatsViewModel::recompute()
 {
     const std::optional<QString> home =
-        m_homeRepo.isEmpty() ? std::nullopt : std::optional<QString>(m_homeRepo);
-    m_stats = boardStats(m_cards, m_statusField, home, m_showAllRepos);
+        m_inputs.homeRepo.isEmpty() ? std::nullopt : std::optional<QString>(m_inputs.homeRepo);
+    m_stats = boardStats(m_inputs.cards, m_inputs.statusField, home, m_inputs.showAllRepos);
     if (m_stats) {
         m_statusSlices.setRows(sliceRows(m_stats->statusSlices));
         m_prioritySlices.setRows(sliceRows(m_stats->prioritySlices));

@@ -70,15 +70,15 @@ public:
     void setProjectColumns(const std::optional<ProjectColumns> &columns);
     void setStatusField(const std::optional<ProjectField> &statusField);
 
-    [[nodiscard]] QString boardTitle() const { return m_boardTitle; }
+    [[nodiscard]] QString boardTitle() const { return m_inputs.boardTitle; }
     void setBoardTitle(const QString &title);
     // The full name ("owner/repo") of the board's home repository; empty when there is none.
-    [[nodiscard]] QString homeRepo() const { return m_homeRepo; }
+    [[nodiscard]] QString homeRepo() const { return m_inputs.homeRepo; }
     void setHomeRepo(const QString &fullName);
-    [[nodiscard]] bool showAllRepos() const { return m_showAllRepos; }
+    [[nodiscard]] bool showAllRepos() const { return m_inputs.showAllRepos; }
     void setShowAllRepos(bool showAll);
     // True while the fields or the cards load for the first time.
-    [[nodiscard]] bool loading() const { return m_loading; }
+    [[nodiscard]] bool loading() const { return m_inputs.loading; }
     void setLoading(bool loading);
 
     [[nodiscard]] const std::optional<BoardStats> &stats() const { return m_stats; }
@@ -121,12 +121,7 @@ Q_SIGNALS:
 private:
     void recompute();
 
-    std::optional<CardList> m_cards;
-    std::optional<ProjectField> m_statusField;
-    QString m_boardTitle;
-    QString m_homeRepo;
-    bool m_showAllRepos = false;
-    bool m_loading = false;
+    StatsInputs m_inputs;
     std::optional<BoardStats> m_stats;
     StatsRowsModel m_statusSlices;
     StatsRowsModel m_prioritySlices;
