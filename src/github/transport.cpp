@@ -64,6 +64,27 @@ void setQueryParam(QueryParams &params, const QString &name, const QString &valu
     params.append({name, value});
 }
 
+bool graphqlDocumentOnlyReads(const QString &document)
+{
+    qsizetype i = 0;
+    const qsizetype n = document.size();
+    for (;;) {
+        while (i < n && (document.at(i).isSpace() || document.at(i) == u','))
+            ++i;
+        if (i < n && document.at(i) == u'#') {
+            while (i < n && document.at(i) != u'\n')
+                ++i;
+            continue;
+        }
+        break;
+    }
+    if (i < n && document.at(i) == u'{')
+        return true;
+    const QStringView rest = QStringView(document).mid(i);
+    return rest.startsWith(u"query") &&
+           (rest.size() == 5 || !(rest.at(5).isLetterOrNumber() || rest.at(5) == u'_'));
+}
+
 bool GitHubResponse::hasNoBody() const
 {
     const int s = m_head.status;
@@ -166,6 +187,7 @@ QCoro::Task<QJsonValue> GitHubTransport::sendGitHubRequest(GitHubRequest request
         outgoing.url = request.url;
         outgoing.headers = request.headers;
         outgoing.body = request.body;
+        outgoing.resendable = request.resendable;
         outgoing.connectTimeoutMs = int(m_deadline.count());
         timer->start(m_deadline);
         if (!http)
@@ -337,6 +359,7 @@ QCoro::Task<QJsonObject> GitHubTransport::graphqlRequest(QString document, QJson
     payload.insert(QLatin1String("query"), document);
     payload.insert(QLatin1String("variables"), variables);
     request.body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    request.resendable = graphqlDocumentOnlyReads(document);
 
     ResponseHandler handler = [](GitHubResponse response) -> QCoro::Task<QJsonValue> {
         if (!response.isSuccess()) {

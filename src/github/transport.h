@@ -61,7 +61,13 @@ struct GitHubRequest {
     QByteArray method = "GET";
     HttpHeaders headers;
     std::optional<QByteArray> body;
+    // Whether the network stack may send it again by itself; unset: only reads (GET) may be.
+    std::optional<bool> resendable;
 };
+
+// True when a GraphQL document only reads: its first operation is a query (or a bare selection).
+// Mutations are never sent twice behind the program's back.
+[[nodiscard]] bool graphqlDocumentOnlyReads(const QString &document);
 
 // Reads the answer and returns what the caller wants from it; may throw.
 using ResponseHandler = std::function<QCoro::Task<QJsonValue>(GitHubResponse)>;

@@ -1,5 +1,7 @@
 #include "http_facility.h"
 
+#include "one_shot_body.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -80,6 +82,46 @@ QByteArray headerValue(const HttpHeaders &headers, QByteArrayView name)
     return value;
 }
 
+bool HttpRequest::mayBeResent() const
+{
+    if (resendable)
+        return *resendable;
+    return method == "GET" || method == "HEAD" || method == "OPTIONS";
+}
+
+namespace {
+
+// Whether a finished reply failed on the way rather than answered with an error status. Qt turns
+// error statuses into content, protocol-operation and server errors; everything else, and a
+// request Qt could not send again (ContentReSendError), is the exchange itself failing.
+bool failedInTransit(const QNetworkReply *reply)
+{
+    const int code = reply->error();
+    if (code == QNetworkReply::NoError)
+        return false;
+    const bool statusError =
+        code >= QNetworkReply::ContentAccessDenied && code != QNetworkReply::ContentReSendError &&
+        code != QNetworkReply::ProtocolUnknownError && code != QNetworkReply::ProtocolFailure;
+    return !statusError || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+// Qt 6.4 sometimes ends a reply without an error when the connection is reset in the middle of
+// a body of known length; the bytes delivered tell. Compressed bodies are left alone: Qt
+// unpacks them, so their length is not the announced one.
+bool bodyCutShort(const QNetworkReply *reply, qint64 delivered)
+{
+    if (!reply->hasRawHeader("Content-Length"))
+        return false;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    bool ok = false;
+    const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && delivered < announced;
+}
+
+} // namespace
+
 // One exchange: the request as started, then its reply, and the one coroutine waiting on it.
 class HttpExchange {
 public:
@@ -90,8 +132,9 @@ public:
     bool headReady = false;
     bool finished = false;
     bool cancelled = false;
-    bool closed = false; // taken out of the facility: cancelled, or its body has ended
-    QString error;       // the network's error text once the exchange failed
+    bool closed = false;  // taken out of the facility: cancelled, or its body has ended
+    QString error;        // the network's error text once the exchange failed
+    qint64 delivered = 0; // body bytes handed to the reader
     std::coroutine_handle<> waiter;
     bool wakeQueued = false;
 };
@@ -196,8 +239,23 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
             request.setMaximumRedirectsAllowed(*asked.maxRedirections);
     }
 
-    QNetworkReply *reply = asked.body ? m_network->sendCustomRequest(request, asked.method, *asked.body)
-                                     : m_network->sendCustomRequest(request, asked.method);
+    QNetworkReply *reply = nullptr;
+    if (asked.mayBeResent()) {
+        reply = asked.body ? m_network->sendCustomRequest(request, asked.method, *asked.body)
+                           : m_network->sendCustomRequest(request, asked.method);
+    } else {
+        // An edit is sent at most once: a connection that closes before the answer reaches the
+        // program as a failure, whose caller checks GitHub before anything is sent again. The
+        // body is streamed as it stands (its length given, nothing buffered) so that Qt cannot
+        // rewind it, and over HTTP/1.1, where that refusal to resend is what Qt does.
+        const QByteArray bytes = asked.body.value_or(QByteArray());
+        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        auto *body = new OneShotBody(bytes);
+        reply = m_network->sendCustomRequest(request, asked.method, body);
+        body->setParent(reply);
+    }
     exchange->reply = reply;
 
     // The connections hold the exchange; they go with the reply.
@@ -245,17 +303,11 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
         if (reply->error() == QNetworkReply::NoError || ex->cancelled) {
             markHead();
         } else if (ex->error.isEmpty()) {
-            // An HTTP error status is an answer, not a failure; only transport errors fail.
-            // Qt reports error statuses as content, protocol-operation (400) or server errors;
-            // connection, proxy and broken-protocol errors are real failures.
-            const int code = reply->error();
-            const bool statusError = code >= QNetworkReply::ContentAccessDenied &&
-                                     code != QNetworkReply::ProtocolUnknownError &&
-                                     code != QNetworkReply::ProtocolFailure;
-            const bool answered =
-                reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && statusError;
-            if (answered)
+            // An HTTP error status is an answer, not a failure; only a failed exchange fails.
+            if (!failedInTransit(reply))
                 markHead();
+            else if (reply->error() == QNetworkReply::ContentReSendError)
+                ex->error = QStringLiteral("Connection closed before the answer");
             else
                 ex->error = reply->errorString();
         }
@@ -309,10 +361,14 @@ QCoro::Task<HttpBodyChunk> HttpFacility::readBody(quint64 handle)
         if (reply && reply->bytesAvailable() > 0) {
             HttpBodyChunk chunk;
             chunk.bytes = reply->readAll();
+            exchange->delivered += chunk.bytes.size();
             co_return chunk;
         }
         if (exchange->finished || !exchange->error.isEmpty()) {
-            const QString error = exchange->error;
+            QString error = exchange->error;
+            if (error.isEmpty() && reply && exchange->request.method != "HEAD" &&
+                bodyCutShort(reply, exchange->delivered))
+                error = QStringLiteral("Connection closed in the middle of the answer");
             finish(handle);
             if (!error.isEmpty())
                 throw HttpError(error);

@@ -54,6 +54,11 @@ struct HttpRequest {
     std::optional<QByteArray> body;
     std::optional<int> maxRedirections; // 0 = never follow a redirection
     std::optional<int> connectTimeoutMs;
+    // Whether the network stack may send the request again by itself when a connection closes
+    // before the answer. Unset: only GET, HEAD and OPTIONS may be, as reading twice changes nothing.
+    std::optional<bool> resendable;
+
+    [[nodiscard]] bool mayBeResent() const;
 };
 
 struct HttpResponseHead {

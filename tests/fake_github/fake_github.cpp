@@ -8,8 +8,23 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/socket.h>
 
 namespace fakegithub {
+
+namespace {
+
+// Ends the connection with a TCP reset rather than an orderly close.
+void resetConnection(QTcpSocket *socket)
+{
+    const struct linger hard {
+        1, 0
+    };
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    socket->abort();
+}
+
+} // namespace
 
 // Parses requests with QtHttpServer and hands each, with its socket, to the fake. Answers are
 // written to the socket by hand, so that heads can be late and bodies can stall or break off.
@@ -247,7 +262,17 @@ void FakeGitHub::handle(RecordedRequest request, QTcpSocket *socket)
     m_requests.append(request);
 
     const std::optional<Fault> fault = takeFault(request.route);
+    if (fault && fault->cut == Fault::Cut::BeforeApplying) {
+        Q_EMIT requestReceived(request.route);
+        socket->abort();
+        return;
+    }
     Answer answer = this->answer(request);
+    if (fault && fault->cut == Fault::Cut::AfterApplying) {
+        Q_EMIT requestReceived(request.route);
+        socket->abort();
+        return;
+    }
     Fault applied = fault.value_or(Fault{});
     if (fault) {
         if (fault->status) {
@@ -357,6 +382,14 @@ void FakeGitHub::write(QPointer<QTcpSocket> socket, Answer answer, Fault fault)
         QTimer::singleShot(50, socket, [socket] {
             if (socket)
                 socket->abort();
+        });
+        break;
+    case Fault::Body::Reset:
+        socket->write(body.left(body.size() / 2));
+        socket->flush();
+        QTimer::singleShot(50, socket, [socket] {
+            if (socket)
+                resetConnection(socket);
         });
         break;
     }

@@ -34,9 +34,13 @@ struct Fault {
     QByteArray scopesValue;
     // Wait this long after the request before sending the head.
     int headDelayMs = 0;
-    // After the head: send the body normally, send half of it and then nothing, or send half of it
-    // and close the connection.
-    enum class Body { Normal, Stall, Drop } body_ = Body::Normal;
+    // After the head: send the body normally, send half of it and then nothing, send half of it
+    // and close the connection, or send half of it and reset the connection (a TCP reset, as a
+    // dying mobile link or a middlebox gives).
+    enum class Body { Normal, Stall, Drop, Reset } body_ = Body::Normal;
+    // Cut the connection once the request has arrived, with no answer at all: before the request
+    // takes effect, or after (GitHub applied it; only the answer is lost).
+    enum class Cut { None, BeforeApplying, AfterApplying } cut = Cut::None;
     // Extra header lines of the answer (a Location for a redirection, say).
     Headers headers;
     // How many requests it applies to; -1 = until cleared.

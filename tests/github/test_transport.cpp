@@ -286,6 +286,136 @@ private Q_SLOTS:
         QVERIFY(rig->monitor->isOnline());
     }
 
+    // A connection cut once the request is on its way: the network stack must not send an edit
+    // again by itself; the program learns of a network failure and decides. Reads may go again.
+    void anEditIsSentOnceWhenItsConnectionIsCut_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("cut");
+        const QStringList routes{QStringLiteral("AddDraftIssue"),
+                                 QStringLiteral("POST /repos/:owner/:repo/issues/:number/comments"),
+                                 QStringLiteral("PATCH /repos/:owner/:repo/issues/comments/:id"),
+                                 QStringLiteral("DELETE /repos/:owner/:repo/issues/comments/:id")};
+        for (const QString &route : routes) {
+            QTest::addRow("%s, cut before it applies", qPrintable(route))
+                << route << int(Fault::Cut::BeforeApplying);
+            QTest::addRow("%s, cut after it applied", qPrintable(route))
+                << route << int(Fault::Cut::AfterApplying);
+        }
+    }
+    void anEditIsSentOnceWhenItsConnectionIsCut()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, cut);
+        Repo(fake());
+        const qint64 commentId =
+            wait(transport().restPost(QStringLiteral("/repos/o/r/issues/1/comments"), QLatin1String(kToken),
+                                      QJsonObject{{QStringLiteral("body"), u"first"_qs}}))
+                .toObject()
+                .value(u"id")
+                .toInteger();
+        const QString projectId = fake().data().addProject(QStringLiteral("Board")).id;
+        fake().clearRequests();
+        rig->reports.clear();
+        Fault fault;
+        fault.cut = Fault::Cut(cut);
+        fault.times = 1;
+        fake().setFault(route, fault);
+
+        const QString commentPath = QStringLiteral("/repos/o/r/issues/comments/%1").arg(commentId);
+        const QJsonObject body{{QStringLiteral("body"), u"second"_qs}};
+        std::exception_ptr error;
+        if (route == u"AddDraftIssue") {
+            error = failureOf(transport().graphqlRequest(
+                QStringLiteral("mutation AddDraftIssue($projectId: ID!, $title: String!) { "
+                               "addProjectV2DraftIssue(input: {projectId: $projectId, title: $title}) "
+                               "{ projectItem { id } } }"),
+                QJsonObject{{QStringLiteral("projectId"), projectId}, {QStringLiteral("title"), u"T"_qs}},
+                QLatin1String(kToken)));
+        } else if (route.startsWith(u"POST")) {
+            error = failureOf(transport().restPost(QStringLiteral("/repos/o/r/issues/1/comments"),
+                                                   QLatin1String(kToken), body));
+        } else if (route.startsWith(u"PATCH")) {
+            error = failureOf(transport().restPatch(commentPath, QLatin1String(kToken), body));
+        } else {
+            error = failureOf(transport().restDelete(commentPath, QLatin1String(kToken)));
+        }
+        QCOMPARE(errorName(error), QStringLiteral("NetworkError"));
+        QCOMPARE(errorMessage(error), QStringLiteral("Couldn't reach GitHub. Check your connection."));
+        QTest::qWait(100); // a resend would come at once
+        QCOMPARE(fake().requestCount(route), 1);
+        QCOMPARE(rig->reports, QStringList{QStringLiteral("unreachable")});
+    }
+
+    void aReadIsSentAgainWhenItsConnectionIsCut()
+    {
+        Fault fault;
+        fault.cut = Fault::Cut::BeforeApplying;
+        fault.times = 1;
+        fake().setFault(QStringLiteral("ListViewerBoards"), fault);
+        const QJsonObject data = wait(transport().graphqlRequest(
+            QStringLiteral("query ListViewerBoards { viewer { login } }"), {}, QLatin1String(kToken)));
+        QVERIFY(data.contains(u"viewer"));
+        QCOMPARE(fake().requestCount(QStringLiteral("ListViewerBoards")), 2);
+    }
+
+    // An answer that ends before its length, whether the connection closes or is reset, is a
+    // network failure: the edit may have been applied. Resets are timing-sensitive in Qt, so a
+    // few rounds each.
+    void anAnswerCutMidBodyIsANetworkFailure_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("closed") << int(Fault::Body::Drop);
+        QTest::newRow("reset") << int(Fault::Body::Reset);
+    }
+    void anAnswerCutMidBodyIsANetworkFailure()
+    {
+        QFETCH(int, cut);
+        const QString projectId = fake().data().addProject(QStringLiteral("Board")).id;
+        for (int round = 0; round < 5; ++round) {
+            fake().clearRequests();
+            Fault fault;
+            fault.body_ = Fault::Body(cut);
+            fault.times = 1;
+            fake().setFault(QStringLiteral("AddDraftIssue"), fault);
+            const std::exception_ptr error = failureOf(transport().graphqlRequest(
+                QStringLiteral("mutation AddDraftIssue($projectId: ID!, $title: String!) { "
+                               "addProjectV2DraftIssue(input: {projectId: $projectId, title: $title}) "
+                               "{ projectItem { id title: id } } }"),
+                QJsonObject{{QStringLiteral("projectId"), projectId}, {QStringLiteral("title"), u"T"_qs}},
+                QLatin1String(kToken)));
+            QCOMPARE(errorName(error), QStringLiteral("NetworkError"));
+            QCOMPARE(errorMessage(error),
+                     QStringLiteral("The connection to GitHub dropped. Check your connection."));
+            QCOMPARE(fake().requestCount(QStringLiteral("AddDraftIssue")), 1);
+        }
+        // A whole body that is not JSON stays a parse error.
+        fake().setFault(QStringLiteral("AddDraftIssue"), Fault::withStatus(200, "{\"data\": nope}"));
+        const std::exception_ptr broken = failureOf(transport().graphqlRequest(
+            QStringLiteral("mutation AddDraftIssue { x }"), {}, QLatin1String(kToken)));
+        QCOMPARE(errorName(broken), QStringLiteral("SyntaxError"));
+        QVERIFY(!isNetworkError(broken));
+    }
+
+    void onlyQueriesCountAsReads_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("query") << u"query GetProjectItems($id: ID!) { node(id: $id) { id } }"_qs << true;
+        QTest::newRow("after comments and blanks") << u"# items\n\n  query A { x }"_qs << true;
+        QTest::newRow("bare selection") << u"{ viewer { login } }"_qs << true;
+        QTest::newRow("mutation") << u"mutation UpdateIssue { updateIssue { issue { id } } }"_qs << false;
+        QTest::newRow("mutation after a comment") << u"# query\nmutation A { x }"_qs << false;
+        QTest::newRow("a name that starts like query") << u"queryish A { x }"_qs << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void onlyQueriesCountAsReads()
+    {
+        QFETCH(QString, document);
+        QFETCH(bool, reads);
+        QCOMPARE(graphqlDocumentOnlyReads(document), reads);
+    }
+
     void pagedListsStopAtTheFirstShortPage_data()
     {
         QTest::addColumn<int>("entries");
