@@ -82,8 +82,10 @@ QCoro::Task<MutationResult> sendComment(GitHubTransport *t, MutationContext ctx,
     co_return r;
 }
 
+// `made` receives the new draft's item id as soon as GitHub has made it, so that a Change recorded
+// after a later failure finishes that draft instead of making another.
 QCoro::Task<MutationResult> sendCreate(GitHubTransport *t, MutationContext ctx, CreateCardInput input,
-                                       QPointer<QueryCache> cache)
+                                       QPointer<QueryCache> cache, std::shared_ptr<QString> made)
 {
     const QString body = input.body.value_or(QString());
     const QJsonObject data = co_await addDraftIssue(t, ctx.projectId, input.title, body, ctx.token);
@@ -92,6 +94,7 @@ QCoro::Task<MutationResult> sendCreate(GitHubTransport *t, MutationContext ctx, 
                                  .value(QLatin1String("projectItem"))
                                  .toObject();
     const QString itemId = item.value(QLatin1String("id")).toString();
+    *made = itemId;
     const QJsonObject moved = co_await updateItemStatus(t, ctx.projectId, itemId, input.statusFieldId,
                                                         input.statusOptionId, ctx.token);
     Q_UNUSED(moved);
@@ -505,16 +508,19 @@ QCoro::Task<> BoardMutations::createBody(MutationContext ctx, CreateCardInput in
 {
     GitHubTransport *transport = m_transport;
     QPointer<QueryCache> cache = m_cache;
-    const Direct direct = [transport, ctx, input, cache]() {
-        return sendCreate(transport, ctx, input, cache);
+    auto made = std::make_shared<QString>();
+    const Direct direct = [transport, ctx, input, cache, made]() {
+        return sendCreate(transport, ctx, input, cache, made);
     };
-    const Builder build = [cache, ctx, input](bool uncertain) {
+    const Builder build = [cache, ctx, input, made](bool uncertain) {
         Change c;
         c.kind = ChangeKind::Create;
         c.projectId = ctx.projectId;
         c.itemId = newLocalItemId();
         c.cardTitle = input.title;
         c.uncertain = uncertain;
+        if (!made->isEmpty())
+            c.createdItemId = *made;
         c.title = input.title;
         c.body = input.body.value_or(QString());
         c.statusFieldId = input.statusFieldId;

@@ -4,6 +4,7 @@
 #include "changes/change_queue.h"
 #include "changes/mutation_cards.h"
 #include "changes/sync_api.h"
+#include "github/errors.h"
 #include "github/graphql_operations.h"
 #include "github/rest_operations.h"
 
@@ -16,6 +17,21 @@ namespace {
 QCoro::Task<> nothingToDo()
 {
     co_return;
+}
+
+// The card as GitHub has it now, or nothing when the item is no longer on the board. Asked after
+// an edit whose connection dropped: GitHub may have applied it before the answer was lost, and
+// these edits cannot be sent twice (a second conversion or delete is refused).
+QCoro::Task<std::optional<Card>> cardOnGitHub(GitHubTransport *transport, QPointer<QueryCache> cache,
+                                              QString token, QString projectId, QString itemId)
+{
+    GitHubSyncApi api(transport, cache, token);
+    const CardList cards = co_await api.fetchCards(projectId);
+    for (const Card &card : cards) {
+        if (card.itemId == itemId)
+            co_return card;
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -63,16 +79,26 @@ QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput in
     try {
         if (input.type == QLatin1String("ISSUE") && input.issueNodeId) {
             // The issue goes first; if GitHub refuses, the card still leaves the board.
+            std::exception_ptr issueError;
             try {
                 const QJsonObject deleted = co_await deleteIssue(transport, *input.issueNodeId, ctx.token);
                 Q_UNUSED(deleted);
                 issueDeleted = true;
             } catch (...) {
+                issueError = std::current_exception();
+            }
+            // GitHub takes a deleted issue's item off the board: an item gone means it was done.
+            if (issueError && isNetworkError(issueError)) {
+                const std::optional<Card> left =
+                    co_await cardOnGitHub(transport, cache, ctx.token, ctx.projectId, input.itemId);
+                issueDeleted = !left.has_value();
             }
         }
-        const QJsonObject removed =
-            co_await deleteProjectItem(transport, ctx.projectId, input.itemId, ctx.token);
-        Q_UNUSED(removed);
+        if (!issueDeleted) {
+            const QJsonObject removed =
+                co_await deleteProjectItem(transport, ctx.projectId, input.itemId, ctx.token);
+            Q_UNUSED(removed);
+        }
     } catch (...) {
         // GitHub takes a deleted issue's items off its boards itself, so the item may be gone
         // already: the card is deleted either way.
@@ -115,15 +141,32 @@ QCoro::Task<> BoardMutations::convertBody(MutationContext ctx, ConvertDraftInput
     GitHubTransport *transport = m_transport;
     std::exception_ptr error;
     try {
-        const QJsonObject data =
-            co_await convertDraftIssue(transport, input.itemId, input.repositoryId, ctx.token);
-        const QJsonObject item = data.value(QLatin1String("convertProjectV2DraftIssueItemToIssue"))
-                                     .toObject()
-                                     .value(QLatin1String("item"))
-                                     .toObject();
-        const qint64 now = cache ? cache->clock().now() : QDateTime::currentMSecsSinceEpoch();
-        const Card issue = cardFromConvertedIssue(
-            item, draft, QDateTime::fromMSecsSinceEpoch(now, Qt::UTC).toString(Qt::ISODateWithMs));
+        std::optional<Card> converted;
+        std::exception_ptr sendError;
+        try {
+            const QJsonObject data =
+                co_await convertDraftIssue(transport, input.itemId, input.repositoryId, ctx.token);
+            const QJsonObject item = data.value(QLatin1String("convertProjectV2DraftIssueItemToIssue"))
+                                         .toObject()
+                                         .value(QLatin1String("item"))
+                                         .toObject();
+            const qint64 now = cache ? cache->clock().now() : QDateTime::currentMSecsSinceEpoch();
+            converted = cardFromConvertedIssue(
+                item, draft, QDateTime::fromMSecsSinceEpoch(now, Qt::UTC).toString(Qt::ISODateWithMs));
+        } catch (...) {
+            sendError = std::current_exception();
+        }
+        if (sendError) {
+            if (!isNetworkError(sendError))
+                std::rethrow_exception(sendError);
+            // The item keeps its id when GitHub converts it; an issue there means it was done.
+            const std::optional<Card> now =
+                co_await cardOnGitHub(transport, cache, ctx.token, ctx.projectId, input.itemId);
+            if (!now || now->type != QLatin1String("ISSUE"))
+                std::rethrow_exception(sendError);
+            converted = now;
+        }
+        const Card issue = *converted;
         out->card = issue;
         if (cache) {
             const QString draftId = input.itemId;
