@@ -62,6 +62,8 @@ private slots:
     void searchCountsMatches_data();
     void searchCountsMatches();
     void doneLaneHidesOlderCards();
+    void emptyLaneShowsItsBox_data();
+    void emptyLaneShowsItsBox();
     void offlineNoticeForABoardNeverOpened();
     void dragStartsOnlyBeyondEightPixels();
     void dropInOwnLaneReordersWithoutSending();
@@ -218,6 +220,69 @@ void BoardViewTest::doneLaneHidesOlderCards()
     m_model->toggleOlder(QStringLiteral("done"));
     m_model->setSearchText(QStringLiteral("two"));
     QCOMPARE(lanes->cardsAt(done)->rowCount(), 1); // a search shows older matches
+}
+
+void BoardViewTest::emptyLaneShowsItsBox_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("olderDone"); // the done lane, expanded, holds only older cards
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("figure");
+    QTest::newRow("empty") << QString() << false << QStringLiteral("Nothing here yet") << true;
+    QTest::newRow("no match") << QStringLiteral("login") << false << QStringLiteral("No matches") << false;
+    QTest::newRow("older hidden") << QString() << true << QStringLiteral("Nothing in the last 14 days")
+                                  << false;
+}
+
+void BoardViewTest::emptyLaneShowsItsBox()
+{
+    QFETCH(QString, search);
+    QFETCH(bool, olderDone);
+    QFETCH(QString, text);
+    QFETCH(bool, figure);
+    CardList cards{card(QStringLiteral("a"), QStringLiteral("Fix login"), QStringLiteral("todo"), 1),
+                   card(QStringLiteral("b"), QStringLiteral("Write docs"), QStringLiteral("todo"), 2)};
+    if (olderDone)
+        cards << card(QStringLiteral("c"), QStringLiteral("Old one"), QStringLiteral("done"), 3, 21);
+    seed(cards);
+    m_model->setLaneCollapsed(QStringLiteral("done"), !olderDone);
+    m_model->setSearchText(search);
+    QVERIFY(loadView());
+
+    // The lane's dashed box, with its text and, unless the lane is empty only because of the search
+    // or its hidden older cards, the resting figure above it.
+    QQuickItem *box = nullptr;
+    QTRY_VERIFY([&] {
+        QList<QQuickItem *> todo{m_view};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeLast();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == QLatin1String("emptyBox")) {
+                auto *label = item->findChild<QQuickItem *>(QStringLiteral("emptyText"));
+                if (label && label->property("text").toString() == text)
+                    box = item;
+            }
+            todo.append(item->childItems());
+        }
+        return box != nullptr;
+    }());
+    QVERIFY(box->findChild<QQuickItem *>(QString(), Qt::FindDirectChildrenOnly)); // the dashed outline
+    QVERIFY(box->height() >= 40);
+    auto *figureLoader = box->findChild<QQuickItem *>(QStringLiteral("emptyFigure"));
+    QVERIFY(figureLoader);
+    QCOMPARE(figureLoader->isVisible(), figure);
+    if (figure) {
+        auto *mascot = figureLoader->property("item").value<QQuickItem *>();
+        QVERIFY(mascot);
+        QCOMPARE(mascot->property("pose").toString(), QStringLiteral("resting"));
+        QCOMPARE(mascot->width(), 56.0);
+        // Above the text, inside the box.
+        auto *label = box->findChild<QQuickItem *>(QStringLiteral("emptyText"));
+        QVERIFY(mascot->mapToItem(box, QPointF(0, mascot->height())).y() <=
+                label->mapToItem(box, QPointF()).y());
+        QVERIFY(mascot->mapToItem(box, QPointF()).y() >= 0);
+    }
 }
 
 void BoardViewTest::offlineNoticeForABoardNeverOpened()

@@ -81,6 +81,7 @@ Rectangle {
             AppButton { size: "small"; variant: "ghost"; text: "Cancel"; onClicked: form.close() }
         }
         Text {
+            textFormat: Text.PlainText
             visible: form.board.addCardError !== ""
             text: form.board.addCardError
             color: Theme.destructive

@@ -23,9 +23,11 @@ Rectangle {
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         text: field.board.searchText
         onTextEdited: field.board.searchText = text
-        C.ToolTip.visible: hovered && text === ""
-        C.ToolTip.text: "Search by title, #number, label or repo (Ctrl+F)"
-        C.ToolTip.delay: 600
+        PlainToolTip {
+            text: "Search by title, #number, label or repo (Ctrl+F)"
+            shown: field.hovered && field.text === ""
+            delay: 600
+        }
         Keys.onEscapePressed: event => {
             if (text !== "") { field.board.searchText = ""; text = "" }
             else focus = false
@@ -89,6 +91,7 @@ Rectangle {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "matchCount"
                 text: header.model.matchCountText
                 visible: text !== ""
@@ -124,15 +127,17 @@ Rectangle {
                 visible: header.model.saving
                 spacing: 6
                 BusySpinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Saving…"; font.pixelSize: 12; color: Theme.mutedForeground }
+                Text { textFormat: Text.PlainText; text: "Saving…"; font.pixelSize: 12; color: Theme.mutedForeground }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: header.model.moveFailed
                 text: "Update failed — card moved back"
                 font.pixelSize: 12
                 color: Theme.destructive
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "updatedText"
                 visible: !Platform.touch && header.model.itemsUpdatedAt > 0
                 elide: Text.ElideRight
@@ -144,8 +149,10 @@ Rectangle {
                 text: { header.minuteTick; return "Updated " + Format.ageText(new Date(header.model.itemsUpdatedAt)) }
                 font.pixelSize: 12
                 color: Theme.mutedForeground
-                C.ToolTip.visible: updHover.hovered
-                C.ToolTip.text: "Last loaded from GitHub at " + Format.clockTime(new Date(header.model.itemsUpdatedAt))
+                PlainToolTip {
+                    text: "Last loaded from GitHub at " + Format.clockTime(new Date(header.model.itemsUpdatedAt))
+                    shown: updHover.hovered
+                }
                 HoverHandler { id: updHover }
             }
             AppButton {

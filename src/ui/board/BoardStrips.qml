@@ -64,13 +64,13 @@ ColumnLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 16; anchors.rightMargin: 16
                 Text {
+                    textFormat: Text.PlainText
                     text: strips.model.refreshErrorText
                     font.pixelSize: 12
                     color: Theme.destructive
                     elide: Text.ElideRight
                     Layout.fillWidth: true
-                    C.ToolTip.visible: errHover.hovered
-                    C.ToolTip.text: strips.model.refreshErrorToolTip
+                    PlainToolTip { text: strips.model.refreshErrorToolTip; shown: errHover.hovered }
                     HoverHandler { id: errHover }
                 }
                 AppButton {
@@ -95,18 +95,19 @@ ColumnLayout {
                 anchors.leftMargin: 16; anchors.rightMargin: 16
                 spacing: 10
                 Text {
+                    textFormat: Text.PlainText
                     visible: strips.model.hiddenCount > 0
                     text: strips.model.hiddenText + "  " + strips.model.hiddenBreakdown
                     font.pixelSize: 12
                     color: Theme.mutedForeground
                     elide: Text.ElideRight
                     Layout.fillWidth: true
-                    C.ToolTip.visible: hidHover.hovered
-                    C.ToolTip.text: strips.model.hiddenToolTip
+                    PlainToolTip { text: strips.model.hiddenToolTip; shown: hidHover.hovered }
                     HoverHandler { id: hidHover }
                 }
                 Item { visible: strips.model.hiddenCount === 0; Layout.fillWidth: true }
                 Text {
+                    textFormat: Text.PlainText
                     visible: strips.model.activeLabelCount > 0
                     text: "Labels " + strips.model.activeLabelCount
                     font.pixelSize: 12

@@ -89,6 +89,7 @@ Rectangle {
             }
             Text {
                 id: titleText
+                textFormat: Text.PlainText
                 x: typeIcon.visible ? 20 : 0
                 width: parent.width - x - (maximize.active ? 20 : 0)
                 text: card.title
@@ -98,9 +99,7 @@ Rectangle {
                 color: Theme.foreground
                 font.pixelSize: Platform.touch ? 15 : 14
                 font.weight: Font.Medium
-                C.ToolTip.visible: titleHover.hovered && truncated
-                C.ToolTip.text: card.title
-                C.ToolTip.delay: 500
+                PlainToolTip { text: card.title; shown: titleHover.hovered && titleText.truncated }
                 HoverHandler { id: titleHover }
             }
             // Shown on hover or focus only, so made only then.
@@ -121,6 +120,7 @@ Rectangle {
             visible: card.hasNumber || card.isDraft || (card.showRepoChip && card.repoName !== "")
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 visible: card.isDraft
                 y: Math.round((parent.height - height) / 2)
                 width: Math.ceil(implicitWidth)
@@ -132,6 +132,7 @@ Rectangle {
                 Rectangle { z: -1; anchors.fill: parent; radius: 4; color: Theme.muted }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: card.showRepoChip && card.repoName !== ""
                 y: Math.round((parent.height - height) / 2)
                 width: Math.min(Math.ceil(implicitWidth), 120)
@@ -139,11 +140,11 @@ Rectangle {
                 font.pixelSize: 11
                 color: Theme.mutedForeground
                 elide: Text.ElideRight
-                C.ToolTip.visible: repoHover.hovered
-                C.ToolTip.text: card.repoFullName
+                PlainToolTip { text: card.repoFullName; shown: repoHover.hovered }
                 HoverHandler { id: repoHover }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: card.hasNumber
                 y: Math.round((parent.height - height) / 2)
                 width: Math.ceil(implicitWidth)
@@ -162,8 +163,7 @@ Rectangle {
                 width: 12
                 height: 12
                 Accessible.name: "Open on GitHub"
-                C.ToolTip.visible: linkHover.hovered
-                C.ToolTip.text: "Open on GitHub"
+                PlainToolTip { text: "Open on GitHub"; shown: linkHover.hovered }
                 HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: card.openExternal(card.url) }
             }
@@ -182,6 +182,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: card.labels.length > 4
                 text: "+" + (card.labels.length - 4)
                 font.pixelSize: 11
@@ -225,7 +226,7 @@ Rectangle {
                 anchors.right: parent.right
                 spacing: 3
                 Icon { name: "message"; color: Theme.mutedForeground; width: 12; height: 12; y: Math.round((parent.height - height) / 2) }
-                Text { text: card.commentCount; font.pixelSize: 11; color: Theme.mutedForeground }
+                Text { textFormat: Text.PlainText; text: card.commentCount; font.pixelSize: 11; color: Theme.mutedForeground }
             }
         }
     }

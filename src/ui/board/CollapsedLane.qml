@@ -15,8 +15,7 @@ C.AbstractButton {
 
     width: 40
     Accessible.name: "Expand " + lane.name + " column, " + countText
-    C.ToolTip.visible: hovered
-    C.ToolTip.text: "Expand " + lane.name + " (" + countText + ")"
+    PlainToolTip { text: "Expand " + strip.lane.name + " (" + strip.countText + ")"; shown: strip.hovered }
     onClicked: board.setLaneCollapsed(lane.laneId, false)
 
     background: Rectangle {
@@ -39,6 +38,7 @@ C.AbstractButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 Text {
                     id: label
+                    textFormat: Text.PlainText
                     text: strip.lane.name + "  " + strip.lane.total
                     rotation: 90
                     anchors.centerIn: parent

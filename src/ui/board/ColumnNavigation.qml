@@ -68,6 +68,7 @@ Flickable {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: pill.name
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
@@ -75,6 +76,7 @@ Flickable {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: pill.total
                         font.pixelSize: 12
                         color: pill.current ? Theme.primaryForeground : Theme.mutedForeground

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls as C
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Quorvel.Common
+import Quorvel.Mascot
 
 // An expanded lane: header with dot, name, count badge, "Add card" and collapse; the No status
 // hint; the card list (one delegate per visible card); the empty box; the done-lane footer.
@@ -58,25 +60,25 @@ Rectangle {
             Layout.minimumHeight: 36
             ColorDot { colorName: laneView.lane.colorName }
             Text {
+                textFormat: Text.PlainText
                 text: laneView.lane.name
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: Theme.foreground
                 elide: Text.ElideRight
                 Layout.fillWidth: true
-                C.ToolTip.visible: nameHover.hovered
-                C.ToolTip.text: laneView.lane.name
+                PlainToolTip { text: laneView.lane.name; shown: nameHover.hovered }
                 HoverHandler { id: nameHover }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "countBadge"
                 text: laneView.allShown ? laneView.lane.total : laneView.lane.shownCount + "/" + laneView.lane.total
                 font.pixelSize: 11
                 color: Theme.mutedForeground
                 leftPadding: 6; rightPadding: 6; topPadding: 1; bottomPadding: 1
                 Rectangle { z: -1; anchors.fill: parent; radius: height / 2; color: Theme.background }
-                C.ToolTip.visible: badgeHover.hovered
-                C.ToolTip.text: laneView.countTip
+                PlainToolTip { text: laneView.countTip; shown: badgeHover.hovered }
                 HoverHandler { id: badgeHover }
             }
             AppButton {
@@ -96,6 +98,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: laneView.lane.noStatus
             text: Platform.touch ? "No Status set on GitHub. Hold a card and drag it to a column, or open it and choose a status."
                                  : "No Status set on GitHub. Drag a card to a column to set it."
@@ -179,20 +182,65 @@ Rectangle {
                 spacing: 8
                 Repeater { model: laneView.board.itemsLoading ? 3 : 0; Skeleton { width: cardList.width; height: 72 } }
             }
-            Column {
+            // The dashed box of an empty lane, with the resting figure above its text unless
+            // the lane is empty only because of the search or of its hidden older cards.
+            Item {
+                id: emptyBox
                 objectName: "emptyBox"
-                visible: !laneView.board.itemsLoading && cardList.count === 0
-                width: parent.width
-                spacing: 6
-                topPadding: 16
-                Text {
-                    objectName: "emptyText"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: laneView.lane.searching ? "No matches"
-                        : (laneView.lane.olderCount > 0 && !laneView.lane.showingOlder) ? "Nothing in the last 14 days"
-                        : laneView.over ? "Drop here" : "Nothing here yet"
-                    font.pixelSize: 12
-                    color: Theme.mutedForeground
+                readonly property bool empty: !laneView.board.itemsLoading && cardList.count === 0
+                readonly property bool showFigure: !laneView.lane.searching && laneView.lane.olderCount === 0
+                visible: empty
+                width: cardList.width
+                height: emptyColumn.implicitHeight + 32
+
+                Shape {
+                    anchors.fill: parent
+                    ShapePath {
+                        id: outline
+                        readonly property real r: 8
+                        readonly property real w: emptyBox.width - 0.5
+                        readonly property real h: emptyBox.height - 0.5
+                        strokeColor: Theme.border
+                        strokeWidth: 1
+                        strokeStyle: ShapePath.DashLine
+                        dashPattern: [4, 3]
+                        fillColor: "transparent"
+                        startX: r; startY: 0.5
+                        PathLine { x: outline.w - outline.r; y: 0.5 }
+                        PathArc { x: outline.w; y: outline.r; radiusX: outline.r; radiusY: outline.r }
+                        PathLine { x: outline.w; y: outline.h - outline.r }
+                        PathArc { x: outline.w - outline.r; y: outline.h; radiusX: outline.r; radiusY: outline.r }
+                        PathLine { x: outline.r; y: outline.h }
+                        PathArc { x: 0.5; y: outline.h - outline.r; radiusX: outline.r; radiusY: outline.r }
+                        PathLine { x: 0.5; y: outline.r }
+                        PathArc { x: outline.r; y: 0.5; radiusX: outline.r; radiusY: outline.r }
+                    }
+                }
+                Column {
+                    id: emptyColumn
+                    anchors.centerIn: parent
+                    width: parent.width - 16
+                    spacing: 6
+                    // Made only in an empty lane: the other lanes pay nothing for it.
+                    Loader {
+                        objectName: "emptyFigure"
+                        active: emptyBox.empty && emptyBox.showFigure
+                        visible: active
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        sourceComponent: Mascot { pose: "resting"; size: 56 }
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        objectName: "emptyText"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: laneView.lane.searching ? "No matches"
+                            : (laneView.lane.olderCount > 0 && !laneView.lane.showingOlder) ? "Nothing in the last 14 days"
+                            : laneView.over ? "Drop here" : "Nothing here yet"
+                        font.pixelSize: 12
+                        color: Theme.mutedForeground
+                    }
                 }
             }
         }

@@ -72,6 +72,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: panel.model && panel.model.number > 0
             text: panel.model ? "#" + panel.model.number : ""
             font.family: Theme.monoFamily
@@ -119,6 +120,7 @@ Rectangle {
 
             // Title.
             Text {
+                textFormat: Text.PlainText
                 objectName: "titleText"
                 visible: panel.model && !panel.model.editingTitle
                 Layout.fillWidth: true
@@ -192,8 +194,8 @@ Rectangle {
                         delegate: LabelChip {
                             name: modelData.name
                             colorHex: modelData.color
-                            C.ToolTip.visible: pillArea.containsMouse
-                            C.ToolTip.text: "Remove label"
+                            toolTipText: "Remove label"
+                            toolTipShown: pillArea.containsMouse
                             Accessible.role: Accessible.Button
                             Accessible.name: "Remove label " + modelData.name
                             MouseArea {

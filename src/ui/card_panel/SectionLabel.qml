@@ -3,6 +3,7 @@ import Quorvel.Common
 
 // The small heading over each part of the card panel.
 Text {
+    textFormat: Text.PlainText
     font.family: Theme.font.family
     font.pixelSize: 12
     font.weight: Font.DemiBold

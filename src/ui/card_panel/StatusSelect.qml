@@ -27,6 +27,7 @@ C.ComboBox {
             Layout.leftMargin: 10
         }
         Text {
+            textFormat: Text.PlainText
             text: select.displayText
             color: Theme.foreground
             font: select.font
@@ -53,6 +54,7 @@ C.ComboBox {
             spacing: 8
             ColorDot { colorName: modelData.color }
             Text {
+                textFormat: Text.PlainText
                 text: modelData.name
                 color: Theme.foreground
                 font: select.font

@@ -49,9 +49,7 @@ T.Button {
     Accessible.checked: checked
     Accessible.onPressAction: control.clicked()
 
-    C.ToolTip.visible: toolTipText !== "" && hovered
-    C.ToolTip.text: toolTipText
-    C.ToolTip.delay: 500
+    PlainToolTip { text: control.toolTipText; shown: control.hovered }
 
     contentItem: Item {
         id: content
@@ -92,6 +90,7 @@ T.Button {
             }
             Text {
                 id: label
+                textFormat: Text.PlainText
                 visible: content.hasLabel
                 text: control.text
                 font.family: control.font.family

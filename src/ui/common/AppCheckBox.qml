@@ -40,6 +40,7 @@ T.CheckBox {
     }
 
     contentItem: Text {
+        textFormat: Text.PlainText
         leftPadding: box.indicator.width + box.spacing
         text: box.text
         font: box.font

@@ -62,6 +62,7 @@ Item {
         radius: width / 2
         color: Theme.avatarColor(avatar.name)
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Format.initials(avatar.name)
             color: "#ffffff"

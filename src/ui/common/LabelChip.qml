@@ -32,11 +32,12 @@ T.AbstractButton {
     Accessible.checkable: checkable
     Accessible.checked: checked
 
-    C.ToolTip.visible: hovered
-    C.ToolTip.text: description !== "" ? description : name
-    C.ToolTip.delay: 500
+    property string toolTipText: description !== "" ? description : name
+    property bool toolTipShown: hovered
+    PlainToolTip { text: chip.toolTipText; shown: chip.toolTipShown }
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: chip.name
         color: chip.colors.text
         font.family: Theme.font.family

@@ -27,13 +27,12 @@ Rectangle {
     Accessible.name: name
     Accessible.description: description
 
-    C.ToolTip.visible: hover.hovered
-    C.ToolTip.text: description !== "" ? description : name
-    C.ToolTip.delay: 500
+    PlainToolTip { text: tag.description !== "" ? tag.description : tag.name; shown: hover.hovered }
     HoverHandler { id: hover }
 
     Text {
         id: label
+        textFormat: Text.PlainText
         x: 7
         y: 1
         width: tag.width - 14

@@ -14,6 +14,7 @@ Row {
         height: parent.size
     }
     Text {
+        textFormat: Text.PlainText
         text: "Quorvel"
         color: Theme.foreground
         font.family: Theme.font.family

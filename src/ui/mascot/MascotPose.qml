@@ -95,6 +95,7 @@ Item {
 
     // Sleep marks while resting.
     Text {
+        textFormat: Text.PlainText
         visible: parts.resting
         x: 412
         y: 92
@@ -105,6 +106,7 @@ Item {
         Accessible.ignored: true
     }
     Text {
+        textFormat: Text.PlainText
         visible: parts.resting
         x: 452
         y: 40

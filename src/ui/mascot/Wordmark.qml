@@ -16,6 +16,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
     }
     Text {
+        textFormat: Text.PlainText
         text: "Quorvel"
         color: Theme.foreground
         font.family: Theme.font.family

@@ -88,6 +88,7 @@ Rectangle {
                             visible: stepRow.done
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             visible: !stepRow.done
                             text: stepRow.index + 1

@@ -69,6 +69,7 @@ ColumnLayout {
                     radius: 11
                     color: Theme.secondary
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: index + 1
                         color: Theme.foreground

@@ -22,6 +22,7 @@ RowLayout {
     // Announced politely; only for screen readers in the wide layout.
     Text {
         id: stepCounter
+        textFormat: Text.PlainText
         objectName: "stepCounter"
         text: "Step " + (line.model.stepIndex + 1) + " of 4"
         color: Theme.mutedForeground

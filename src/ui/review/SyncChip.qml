@@ -11,9 +11,11 @@ RowLayout {
     visible: syncState !== ""
     spacing: 4
     HoverHandler { id: hover }
-    C.ToolTip.visible: hover.hovered
-    C.ToolTip.text: problem ? "A change to this card couldn't sync. Open the card to review it."
-                            : "Saved on this device. It will sync to GitHub when you're online."
+    PlainToolTip {
+        text: chip.problem ? "A change to this card couldn't sync. Open the card to review it."
+                           : "Saved on this device. It will sync to GitHub when you're online."
+        shown: hover.hovered
+    }
     Accessible.role: Accessible.StaticText
     Accessible.name: label.text
 
@@ -24,6 +26,7 @@ RowLayout {
     }
     Text {
         id: label
+        textFormat: Text.PlainText
         // On a narrow card the chip gives up its words before the comment count.
         Layout.fillWidth: true
         Layout.minimumWidth: 0

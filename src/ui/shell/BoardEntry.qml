@@ -33,9 +33,7 @@ T.AbstractButton {
     Accessible.selectable: true
     Accessible.selected: current
 
-    C.ToolTip.visible: hovered
-    C.ToolTip.text: toolTip
-    C.ToolTip.delay: 600
+    PlainToolTip { text: entry.toolTip; shown: entry.hovered; delay: 600 }
 
     background: Rectangle {
         radius: 6
@@ -60,6 +58,7 @@ T.AbstractButton {
             Layout.fillWidth: true
             spacing: 1
             Text {
+                textFormat: Text.PlainText
                 text: entry.title
                 color: entry.current ? Theme.primary : Theme.foreground
                 font.family: Theme.font.family
@@ -69,6 +68,7 @@ T.AbstractButton {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 text: entry.repoLine
                 color: Theme.mutedForeground
                 font.family: Theme.font.family
@@ -78,6 +78,7 @@ T.AbstractButton {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 visible: entry.offlineLine !== ""
                 text: entry.offlineLine
                 color: Theme.mutedForeground

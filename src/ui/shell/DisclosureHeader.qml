@@ -35,6 +35,7 @@ T.AbstractButton {
             Layout.leftMargin: 4
         }
         Text {
+            textFormat: Text.PlainText
             text: header.text.toUpperCase()
             color: Theme.mutedForeground
             font.family: Theme.font.family
@@ -43,6 +44,7 @@ T.AbstractButton {
             font.letterSpacing: 0.6
         }
         Text {
+            textFormat: Text.PlainText
             visible: header.countText !== ""
             text: header.countText
             color: Theme.mutedForeground

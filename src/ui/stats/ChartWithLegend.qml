@@ -14,6 +14,7 @@ ColumnLayout {
     spacing: 12
 
     Text {
+        textFormat: Text.PlainText
         text: block.title
         color: Theme.mutedForeground
         font.family: Theme.font.family
@@ -58,6 +59,7 @@ ColumnLayout {
                         color: parent.color
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: name
                         color: Theme.foreground
                         font.family: Theme.font.family
@@ -66,6 +68,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: count
                         color: Theme.mutedForeground
                         font.family: Theme.font.family

@@ -48,6 +48,7 @@ Item {
     Column {
         anchors.centerIn: parent
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: chart.total
             color: Theme.foreground
@@ -56,6 +57,7 @@ Item {
             font.weight: Font.Bold
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "items"
             color: Theme.mutedForeground

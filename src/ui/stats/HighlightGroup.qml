@@ -26,6 +26,7 @@ ColumnLayout {
             Layout.preferredHeight: 16
         }
         Text {
+            textFormat: Text.PlainText
             text: group.title
             color: Theme.foreground
             font.family: Theme.font.family
@@ -39,6 +40,7 @@ ColumnLayout {
             color: Qt.rgba(group.tone.r, group.tone.g, group.tone.b, Theme.dark ? 0.2 : 0.12)
             Text {
                 id: badge
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: group.count
                 color: group.tone
@@ -66,6 +68,7 @@ ColumnLayout {
     }
 
     Text {
+        textFormat: Text.PlainText
         visible: group.moreText !== ""
         text: group.moreText
         color: Theme.mutedForeground

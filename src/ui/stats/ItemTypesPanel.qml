@@ -42,6 +42,7 @@ StatsPanel {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: row.name
                 color: Theme.foreground
                 font.family: Theme.font.family
@@ -61,6 +62,7 @@ StatsPanel {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: row.count
                 color: Theme.mutedForeground
                 font.family: Theme.font.family

@@ -19,9 +19,7 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: toolTipText
     Accessible.onPressAction: button.clicked()
-    C.ToolTip.visible: hovered && toolTipText !== ""
-    C.ToolTip.text: toolTipText
-    C.ToolTip.delay: 500
+    PlainToolTip { text: button.toolTipText; shown: button.hovered }
 
     contentItem: Item {
         Icon {

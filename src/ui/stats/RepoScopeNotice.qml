@@ -44,10 +44,10 @@ Rectangle {
             Layout.fillWidth: true
 
             HoverHandler { id: hover }
-            C.ToolTip.visible: !notice.showingAll && hover.hovered && notice.viewModel
-                               && notice.viewModel.hiddenToolTip !== ""
-            C.ToolTip.text: notice.viewModel ? notice.viewModel.hiddenToolTip : ""
-            C.ToolTip.delay: 500
+            PlainToolTip {
+                text: notice.viewModel ? notice.viewModel.hiddenToolTip : ""
+                shown: !notice.showingAll && hover.hovered
+            }
         }
         AppButton {
             objectName: "repoScopeButton"

@@ -30,6 +30,7 @@ Rectangle {
         spacing: 4
 
         Text {
+            textFormat: Text.PlainText
             text: tile.label.toUpperCase()
             color: Theme.mutedForeground
             font.family: Theme.font.family
@@ -40,6 +41,7 @@ Rectangle {
             Layout.fillWidth: true
         }
         Text {
+            textFormat: Text.PlainText
             text: tile.value
             color: tile.accent !== "" ? tile.accent : Theme.foreground
             font.family: Theme.font.family
@@ -48,6 +50,7 @@ Rectangle {
             Layout.fillWidth: true
         }
         Text {
+            textFormat: Text.PlainText
             visible: tile.note !== ""
             text: tile.note
             color: Theme.mutedForeground

@@ -60,6 +60,7 @@ StatsPanel {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: row.count
                 color: Theme.mutedForeground
                 font.family: Theme.font.family

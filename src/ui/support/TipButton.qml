@@ -33,6 +33,7 @@ T.AbstractButton {
             spacing: 2
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 text: tip.name
                 color: Theme.foreground
                 font.family: Theme.font.family
@@ -41,6 +42,7 @@ T.AbstractButton {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 text: tip.blurb
                 color: Theme.mutedForeground
                 font.family: Theme.font.family
@@ -60,6 +62,7 @@ T.AbstractButton {
                 anchors.centerIn: parent
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     text: tip.price
                     color: tip.hovered || tip.visualFocus ? Theme.primaryForeground : Theme.foreground
                     font.family: Theme.font.family

@@ -1,11 +1,13 @@
 // The board view in the main window: waiting screens (loading, error, no Status field, offline
 // and never opened), a full board over several repositories, searching, offline with changes
 // waiting, a conflict with the review open, filters, collapsed lanes, older done cards, a drag
-// held over another lane and the add-card form.
+// held over another lane, the add-card form, names made of markup and lanes left empty by a filter.
 #include "../gallery.h"
 #include "board_fixture.h"
+#include "hostile_data.h"
 
 #include "changes/change_queue.h"
+#include "changes/replay.h"
 #include "ui/board/board_view_model.h"
 
 #include <QQuickItem>
@@ -53,6 +55,18 @@ QObject *buildBoard(Context &context, const QString &state)
                        QStringLiteral("Cookie banner covers the menu on phones"), QStringLiteral("todo"),
                        QStringLiteral("doing")),
         };
+    } else if (state == QLatin1String("markup-names")) {
+        // A title, a lane and a label made of markup, with the review open on a move of that card.
+        options.markupNames = true;
+        Change move =
+            sampleMove(QStringLiteral("c1"), sample::kCheckout, fakegithub::hostile::kTitle,
+                       QStringLiteral("todo"), QStringLiteral("review"), QStringLiteral("conflict"));
+        move.toOptionName = fakegithub::hostile::kLane;
+        move.message = moveConflictMessage(QStringLiteral("Done"), move.toOptionName);
+        options.changes = {move};
+    } else if (state == QLatin1String("empty-lanes")) {
+        // One label chosen that only a done card carries: the other lanes stand empty.
+        options.activeLabels = {QStringLiteral("accessibility")};
     } else if (state == QLatin1String("filters")) {
         options.showAllRepos = false;
         options.activeLabels = {QStringLiteral("bug")};
@@ -73,7 +87,7 @@ QObject *buildBoard(Context &context, const QString &state)
             typeText(window, findItem(window, QStringLiteral("searchField")), QStringLiteral("page"));
         });
     }
-    if (state == QLatin1String("conflict-review")) {
+    if (state == QLatin1String("conflict-review") || state == QLatin1String("markup-names")) {
         context.afterShow(
             [](QQuickWindow *window) { click(window, findItem(window, QStringLiteral("reviewToggle"))); });
     }
@@ -114,4 +128,5 @@ QUORVEL_GALLERY_SCREEN(board, buildBoard, QStringLiteral("loading"), QStringLite
                        QStringLiteral("populated"), QStringLiteral("searching"),
                        QStringLiteral("offline-waiting"), QStringLiteral("conflict-review"),
                        QStringLiteral("filters"), QStringLiteral("collapsed-lanes"),
-                       QStringLiteral("done-older"), QStringLiteral("dragging"), QStringLiteral("add-card"))
+                       QStringLiteral("done-older"), QStringLiteral("dragging"), QStringLiteral("add-card"),
+                       QStringLiteral("markup-names"), QStringLiteral("empty-lanes"))

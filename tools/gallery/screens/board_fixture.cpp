@@ -1,5 +1,7 @@
 #include "board_fixture.h"
 
+#include "hostile_data.h"
+
 #include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "board/query_clock.h"
@@ -366,6 +368,43 @@ QList<Label> sampleRepoLabels()
     return labels;
 }
 
+// The sample board with markup for names: a heading and an escaped tag in a title, a heading
+// alone (a card that must stay one line high), a picture, a bold label and an italic lane.
+CardList withMarkupNames(CardList cards)
+{
+    namespace hostile = fakegithub::hostile;
+    for (Card &c : cards) {
+        if (c.itemId == sample::kCheckout) {
+            c.title = hostile::kTitle;
+            c.body = hostile::kBody;
+        } else if (c.itemId == sample::kPricing) {
+            c.title = hostile::kShortTitle;
+        } else if (c.itemId == sample::kHero) {
+            c.title = hostile::pictureTitle(QStringLiteral("https://example.invalid"));
+        }
+        for (Label &l : c.labels) {
+            if (l.name == QLatin1String("bug"))
+                l.name = hostile::kLabel;
+        }
+    }
+    return cards;
+}
+
+ProjectColumns withMarkupNames(ProjectColumns columns)
+{
+    const auto rename = [](ProjectField &field) {
+        for (auto &option : field.options) {
+            if (option.id == QLatin1String("review"))
+                option.name = fakegithub::hostile::kLane;
+        }
+    };
+    for (ProjectField &field : columns.fields)
+        rename(field);
+    if (columns.statusField)
+        rename(*columns.statusField);
+    return columns;
+}
+
 // Never answers: the query stays loading in the picture.
 QCoro::Task<QVariant> neverAnswers()
 {
@@ -418,6 +457,8 @@ BoardFixture buildBoardFixture(Context &context, const BoardFixtureOptions &opti
     appOptions.online = options.online;
     appOptions.activeLabels = options.activeLabels;
     appOptions.clock = std::make_shared<ManualQueryClock>(nowMs());
+    if (options.markupNames)
+        appOptions.firstBoardTitle = fakegithub::hostile::kBoard;
     BoardFixture f;
     f.app = buildAppFixture(owner, appOptions);
     QueryCache *cache = f.app.cache;
@@ -453,11 +494,15 @@ BoardFixture buildBoardFixture(Context &context, const BoardFixtureOptions &opti
 
     const qint64 loadedAt = nowMs() - 4 * 60000; // "Updated 4 min ago"
     const QString fields = options.fields;
+    const bool markup = options.markupNames;
+    const auto columns = [markup](bool withStatus) {
+        return markup ? withMarkupNames(sampleColumns(withStatus)) : sampleColumns(withStatus);
+    };
+    const auto cards = [markup] { return markup ? withMarkupNames(sampleCards()) : sampleCards(); };
     if (fields == QLatin1String("ok") || fields == QLatin1String("no-status")) {
         cache->hydrate(query_keys::projectColumns(sample::kProject),
-                       QVariant::fromValue(sampleColumns(fields == QLatin1String("ok"))), loadedAt);
-        cache->hydrate(query_keys::projectItems(sample::kProject), QVariant::fromValue(sampleCards()),
-                       loadedAt);
+                       QVariant::fromValue(columns(fields == QLatin1String("ok"))), loadedAt);
+        cache->hydrate(query_keys::projectItems(sample::kProject), QVariant::fromValue(cards()), loadedAt);
     }
 
     BoardViewDeps deps;
@@ -468,19 +513,19 @@ BoardFixture buildBoardFixture(Context &context, const BoardFixtureOptions &opti
     deps.mutations = f.mutations;
     deps.token = [] { return QString::fromLatin1(kDemoToken); };
     deps.nowMs = [] { return nowMs(); };
-    deps.columnsLoader = [fields](QString) {
-        return QueryLoader([fields]() -> QCoro::Task<QVariant> {
+    deps.columnsLoader = [fields, columns](QString) {
+        return QueryLoader([fields, columns]() -> QCoro::Task<QVariant> {
             if (fields == QLatin1String("loading") || fields == QLatin1String("never")) {
                 QVariant never = co_await neverAnswers();
                 co_return never;
             }
             if (fields == QLatin1String("error"))
                 throw GitHubApiError(502, QStringLiteral("Bad Gateway"));
-            co_return QVariant::fromValue(sampleColumns(fields == QLatin1String("ok")));
+            co_return QVariant::fromValue(columns(fields == QLatin1String("ok")));
         });
     };
-    deps.itemsLoader = [](QString) {
-        return QueryLoader([]() -> QCoro::Task<QVariant> { co_return QVariant::fromValue(sampleCards()); });
+    deps.itemsLoader = [cards](QString) {
+        return QueryLoader([cards]() -> QCoro::Task<QVariant> { co_return QVariant::fromValue(cards()); });
     };
     f.board = new BoardViewModel(std::move(deps), owner);
 

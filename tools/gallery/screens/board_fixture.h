@@ -45,6 +45,9 @@ struct BoardFixtureOptions {
     bool commentsLoading = false;
     // Changes in the queue, oldest first.
     ChangeList changes;
+    // GitHub's texts made of markup: the board's title, card titles and a body, a label and a lane
+    // name, as a user can really name them.
+    bool markupNames = false;
 };
 
 struct BoardFixture {

@@ -29,6 +29,7 @@ QObject *buildCardPanel(Context &context, const QString &state)
         open = sample::kHero;
     if (state == QLatin1String("comments-failed"))
         options.commentsFail = true;
+    options.markupNames = state == QLatin1String("markup-names");
     if (state == QLatin1String("offline-queued")) {
         options.online = false;
         options.changes = {
@@ -118,4 +119,4 @@ QUORVEL_GALLERY_SCREEN(card_panel, buildCardPanel, QStringLiteral("issue"), QStr
                        QStringLiteral("label-picker"), QStringLiteral("comment-preview"),
                        QStringLiteral("draft"), QStringLiteral("pull-request"),
                        QStringLiteral("offline-queued"), QStringLiteral("delete-confirm"),
-                       QStringLiteral("comments-failed"))
+                       QStringLiteral("comments-failed"), QStringLiteral("markup-names"))

@@ -77,7 +77,9 @@ AppFixture buildAppFixture(QObject *owner, const FixtureOptions &options)
     f.connectivity->setOnline(options.online);
     f.cache->setOnline(options.online);
 
-    const BoardList boards = sampleBoards(options.boardCount);
+    BoardList boards = sampleBoards(options.boardCount);
+    if (!options.firstBoardTitle.isEmpty() && !boards.boards.isEmpty())
+        boards.boards.first().project.title = options.firstBoardTitle;
     const QueryKey boardsKey{QStringLiteral("boards"), QStringLiteral("gallery")};
     if (options.boardsLoaded)
         f.cache->hydrate(boardsKey, QVariant::fromValue(boards), f.cache->clock().now() - 60000);

@@ -65,6 +65,8 @@ struct FixtureOptions {
     int queuedChanges = 0;
     bool signedIn = true;
     bool itemsSaved = false;
+    // The first board's title instead of the sample one.
+    QString firstBoardTitle;
     OnboardingHooks onboardingHooks;
     // The query cache's clock; the wall clock when empty. A fixed clock keeps the ages of cached
     // data in step with the gallery's fixed time.
