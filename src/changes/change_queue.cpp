@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace quorvel {
 
@@ -48,8 +49,15 @@ std::optional<ChangeList> parseQueue(const QString &text)
 ChangeQueue::ChangeQueue(std::shared_ptr<KeyValueStore> store, std::function<QString()> currentToken,
                          QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_currentToken(std::move(currentToken)),
-      m_listeners(std::make_shared<std::map<quint64, std::function<void()>>>())
-{}
+      m_listeners(std::make_shared<std::map<quint64, std::function<void()>>>()),
+      m_retry(new QTimer(this))
+{
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        if (m_key)
+            save();
+    });
+}
 
 ChangeQueue::~ChangeQueue() = default;
 
@@ -100,6 +108,15 @@ QCoro::Task<> ChangeQueue::load(QString key)
 {
     const quint64 generation = ++m_loadGeneration;
     m_key = key;
+    // A file that cannot be read would be replaced by the next write, and every edit in it lost:
+    // it goes aside first, for the user to keep.
+    if (m_store && m_store->isUnreadable()) {
+        const QString aside = m_store->setAsideUnreadable();
+        if (!aside.isEmpty()) {
+            m_setAsideFile = aside;
+            Q_EMIT saveStateChanged();
+        }
+    }
     std::optional<ChangeList> stored;
     {
         std::shared_ptr<KeyValueStore> store = m_store;
@@ -124,6 +141,8 @@ void ChangeQueue::unload()
     m_key.reset();
     m_ops = {};
     m_busyId.reset();
+    m_retry->stop();
+    setSaveState({}, {});
     notify();
 }
 
@@ -219,20 +238,57 @@ QCoro::Task<> ChangeQueue::runWrites()
         // A write made for a token that is no longer loaded would bring back a list the
         // user has left or signed out of.
         if (m_key && *m_key == key) {
-            const QString text = serializeQueue(m_ops);
+            // The token never reaches the file: a Change whose text holds it (a comment quoting
+            // it) stays in memory only, and every other Change is still written.
             const QString token = m_currentToken ? m_currentToken() : QString();
-            if (!carriesToken(text, token)) {
-                co_await store->set(key, QJsonValue(text));
-                const bool saved = co_await store->save();
-                Q_UNUSED(saved); // a failed write is ignored; the next change writes the whole list again
-                if (!self)
-                    co_return;
+            ChangeList kept;
+            QSet<QString> held;
+            for (const Change &c : std::as_const(m_ops)) {
+                if (carriesToken(serializeQueue({c}), token))
+                    held.insert(c.id);
+                else
+                    kept.append(c);
             }
+            co_await store->set(key, QJsonValue(serializeQueue(kept)));
+            const bool saved = co_await store->save();
+            if (!self)
+                co_return;
+            setSaveState(saved ? QString() : store->lastSaveError(), held);
+            if (!saved)
+                scheduleRetry();
         }
         m_writesSettled = std::max(m_writesSettled, covered);
         settleWaiters();
     }
     m_writing = false;
+}
+
+void ChangeQueue::setSaveState(const QString &error, const QSet<QString> &held)
+{
+    if (error.isEmpty())
+        m_retryMs = kFirstRetryMs;
+    if (error == m_saveError && held == m_heldIds)
+        return;
+    m_saveError = error;
+    m_heldIds = held;
+    Q_EMIT saveStateChanged();
+}
+
+void ChangeQueue::scheduleRetry()
+{
+    // The list on disk is older than the one in memory: keep trying, less often each time.
+    if (m_retry->isActive())
+        return;
+    m_retry->start(m_retryMs);
+    m_retryMs = std::min(m_retryMs * 2, kMaxRetryMs);
+}
+
+void ChangeQueue::dismissSetAside()
+{
+    if (m_setAsideFile.isEmpty())
+        return;
+    m_setAsideFile.clear();
+    Q_EMIT saveStateChanged();
 }
 
 void ChangeQueue::settleWaiters()

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
+#include <QSet>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,9 +29,17 @@ class KeyValueStore;
 // The user's edits that have not reached GitHub yet, for the current token: one ordered list,
 // kept in memory, told to listeners after every change and written to "offline-queue.json"
 // in order. The list is a value: every change makes a new one, so a reader's copy never moves.
+// A write that fails is tried again until it lands, and says why meanwhile.
 class ChangeQueue : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString saveError READ saveError NOTIFY saveStateChanged)
+    Q_PROPERTY(int heldCount READ heldCount NOTIFY saveStateChanged)
+    Q_PROPERTY(QString setAsideFile READ setAsideFile NOTIFY saveStateChanged)
 public:
+    // The first wait before a failed write is tried again; it doubles up to kMaxRetryMs.
+    static constexpr int kFirstRetryMs = 1000;
+    static constexpr int kMaxRetryMs = 30000;
+
     // `currentToken` answers the token in use, so that no write ever puts it on disk.
     ChangeQueue(std::shared_ptr<KeyValueStore> store, std::function<QString()> currentToken,
                 QObject *parent = nullptr);
@@ -67,14 +77,28 @@ public:
     // Finishes when every write asked for so far has landed (or been skipped).
     QCoro::Task<> flush();
 
+    // Why the list could not be written to the file, in the system's words; empty once a write
+    // landed.
+    [[nodiscard]] QString saveError() const { return m_saveError; }
+    // Changes kept in memory only because their text holds the token (a comment that quotes
+    // it): they are never written to the file and go when the program quits.
+    [[nodiscard]] int heldCount() const { return int(m_heldIds.size()); }
+    [[nodiscard]] bool isHeld(const QString &id) const { return m_heldIds.contains(id); }
+    // The name an unreadable queue file was moved aside to at load, until dismissed.
+    [[nodiscard]] QString setAsideFile() const { return m_setAsideFile; }
+    Q_INVOKABLE void dismissSetAside();
+
 Q_SIGNALS:
     void changed();
+    void saveStateChanged();
 
 private:
     void notify();
     void save();
     QCoro::Task<> runWrites();
     void settleWaiters();
+    void setSaveState(const QString &error, const QSet<QString> &held);
+    void scheduleRetry();
 
     std::shared_ptr<KeyValueStore> m_store;
     std::function<QString()> m_currentToken;
@@ -90,6 +114,11 @@ private:
     std::vector<std::pair<quint64, std::shared_ptr<QPromise<void>>>> m_flushWaiters;
     quint64 m_nextListenerId = 0;
     std::shared_ptr<std::map<quint64, std::function<void()>>> m_listeners;
+    QString m_saveError;
+    QSet<QString> m_heldIds;
+    QString m_setAsideFile;
+    QTimer *m_retry = nullptr;
+    int m_retryMs = kFirstRetryMs;
 };
 
 } // namespace quorvel

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QDateTime>
+#include <QPointer>
 #include <QSaveFile>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -127,7 +129,11 @@ KeyValueStore::Contents readStoreFile(const QString &path)
     if (std::optional<KeyValueStore::Contents> contents = readStoreObject(bytes))
         return std::move(*contents);
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    return {doc.isObject() ? doc.object() : QJsonObject(), {}};
+    if (doc.isObject())
+        return {doc.object(), {}};
+    KeyValueStore::Contents unreadable;
+    unreadable.unreadable = !bytes.trimmed().isEmpty();
+    return unreadable;
 }
 
 } // namespace
@@ -137,6 +143,19 @@ void KeyValueStore::load()
     Contents contents = readStoreFile(m_path);
     m_data = std::move(contents.values);
     m_texts = std::move(contents.texts);
+    m_unreadable = contents.unreadable;
+}
+
+QString KeyValueStore::setAsideUnreadable()
+{
+    if (!m_unreadable)
+        return {};
+    const QString aside = m_path + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(m_path, aside))
+        return {};
+    m_unreadable = false;
+    return QFileInfo(aside).fileName();
 }
 
 void KeyValueStore::startLoading()
@@ -169,6 +188,7 @@ QCoro::Task<> KeyValueStore::ensureLoaded()
     }
     m_data = std::move(stored.values);
     m_texts = std::move(stored.texts);
+    m_unreadable = stored.unreadable;
     m_removedBeforeLoad.clear();
     m_loading.reset();
     m_loaded = true;
@@ -263,20 +283,30 @@ static QByteArray storeFileText(const QJsonObject &values, const QHash<QString, 
     return bytes;
 }
 
-static bool writeAtomically(const QString &path, const QJsonObject &values,
-                            const QHash<QString, QByteArray> &texts,
-                            const std::shared_ptr<const std::function<bool(QString)>> &fault)
+// Empty when the file landed; otherwise why it did not.
+static QString writeAtomically(const QString &path, const QJsonObject &values,
+                               const QHash<QString, QByteArray> &texts,
+                               const std::shared_ptr<const std::function<bool(QString)>> &fault)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("%1 is a folder").arg(QFileInfo(path).fileName());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     const QByteArray bytes = storeFileText(values, texts);
-    if (file.write(bytes) != bytes.size() || (*fault && (*fault)(path))) {
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
         file.cancelWriting(); // the temporary file goes away; the store file is untouched
-        return false;
+        return error;
     }
-    return file.commit();
+    if (*fault && (*fault)(path)) {
+        file.cancelWriting();
+        return QStringLiteral("the write failed");
+    }
+    if (!file.commit())
+        return file.errorString().isEmpty() ? QStringLiteral("the file could not be replaced") : file.errorString();
+    return {};
 }
 
 QCoro::Task<bool> KeyValueStore::save()
@@ -286,9 +316,12 @@ QCoro::Task<bool> KeyValueStore::save()
     co_await loading;
     // The snapshot is implicitly shared: taking it costs nothing on the GUI thread, and the
     // serialising and writing happen on the facility's single writer thread, in order.
-    QFuture<bool> written = QtConcurrent::run(m_writer, writeAtomically, m_path, m_data, m_texts, m_fault);
-    const bool ok = co_await written;
-    co_return ok;
+    QFuture<QString> written = QtConcurrent::run(m_writer, writeAtomically, m_path, m_data, m_texts, m_fault);
+    QPointer<KeyValueStore> self(this); // the store may be gone when the write lands
+    const QString error = co_await written;
+    if (self)
+        self->m_lastSaveError = error;
+    co_return error.isEmpty();
 }
 
 KeyValueStoreFacility::KeyValueStoreFacility(QString dataDir, QObject *parent)

@@ -27,8 +27,17 @@ public:
     QCoro::Task<> remove(QString key);
     // Writes the whole store atomically (temporary file, then rename) off the GUI thread.
     // Saves of one store land in the order they were asked for. False when the write failed;
-    // the old file is then left as it was.
+    // the old file is then left as it was, and lastSaveError() says why.
     QCoro::Task<bool> save();
+    // Why the last save failed, in the system's words; empty after a save that landed.
+    [[nodiscard]] QString lastSaveError() const { return m_lastSaveError; }
+
+    // True when the file was there but could not be read as a store (cut off, overwritten with
+    // something else): it then reads as empty, and the next save would replace it for good.
+    [[nodiscard]] bool isUnreadable() const { return m_unreadable; }
+    // Moves an unreadable file aside as "<file>.unreadable-<time>" so that nothing in it is lost,
+    // and returns the new file's name; empty when there was nothing to move or the move failed.
+    QString setAsideUnreadable();
 
     // A store opened with openDeferred() reads its file off the GUI thread on first need: every
     // coroutine above waits for that; value() and text() do not, so their callers await this first.
@@ -56,6 +65,7 @@ public:
     struct Contents {
         QJsonObject values;
         QHash<QString, QByteArray> texts;
+        bool unreadable = false; // the file had bytes that are not a store
     };
     // The text under `key` in what was read, as text() would give it; nothing when it holds none.
     [[nodiscard]] static std::optional<QByteArray> textIn(const Contents &contents, const QString &key);
@@ -76,6 +86,8 @@ private:
     bool m_loaded = true;
     std::optional<QFuture<Contents>> m_loading;
     QSet<QString> m_removedBeforeLoad;
+    bool m_unreadable = false;
+    QString m_lastSaveError;
     QThreadPool *m_writer;
     std::shared_ptr<const std::function<bool(QString)>> m_fault;
 };

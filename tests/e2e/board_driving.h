@@ -224,4 +224,19 @@ inline int draftsTitled(fakegithub::Data &data, const Roadmap &roadmap, const QS
     return count;
 }
 
+// Opens the roadmap from the sidebar, the token already in the keyring.
+inline bool openRoadmap(UiHarness &h, const Roadmap &roadmap,
+                        const QString &token = QStringLiteral("ghp_flakylinetoken0001"))
+{
+    h.tokens().token = token;
+    if (!h.start())
+        return false;
+    if (!QTest::qWaitFor([&h] { return h.screen() == QLatin1String("main"); }, kWait))
+        return false;
+    if (!h.clickWhenShown(QStringLiteral("board_") + roadmap.projectId))
+        return false;
+    return QTest::qWaitFor([&h] { return cardItem(h.window(), QStringLiteral("Fix login")) != nullptr; },
+                           kWait);
+}
+
 } // namespace quorvel::driving

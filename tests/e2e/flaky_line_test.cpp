@@ -18,20 +18,6 @@ namespace {
 
 constexpr auto kCommentRoute = "POST /repos/:owner/:repo/issues/:number/comments";
 
-// Opens the roadmap from the sidebar, the token already in the keyring.
-bool openRoadmap(UiHarness &h, const Roadmap &roadmap)
-{
-    h.tokens().token = QStringLiteral("ghp_flakylinetoken0001");
-    if (!h.start())
-        return false;
-    if (!QTest::qWaitFor([&h] { return h.screen() == QLatin1String("main"); }, kWait))
-        return false;
-    if (!h.clickWhenShown(QStringLiteral("board_") + roadmap.projectId))
-        return false;
-    return QTest::qWaitFor([&h] { return cardItem(h.window(), QStringLiteral("Fix login")) != nullptr; },
-                           kWait);
-}
-
 int cardsTitled(UiHarness &h, const QString &title)
 {
     int n = 0;

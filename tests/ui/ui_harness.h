@@ -55,6 +55,8 @@ public:
     fakegithub::FakeGitHub &server() { return m_github; }
     FakeTokenCommands &tokens() { return *m_tokens; }
     [[nodiscard]] QString dataDir() const { return m_dir.path(); }
+    // The program's native facilities (store files, HTTP), for faults a test puts under them.
+    [[nodiscard]] Facilities &facilities() const { return *m_facilities; }
     [[nodiscard]] const QStringList &openedLinks() const { return m_opened; }
 
     // Creates the interface, loads the window and waits until it is exposed. With `online` false

@@ -13,6 +13,73 @@ ColumnLayout {
     property bool problemsExpanded: false
     spacing: 0
 
+    // The offline changes file: a write that failed (shown until one lands), a Change kept out of
+    // it because it quotes the token, and a file that could not be read and was set aside.
+    Loader {
+        active: strips.model.queue !== null && (strips.model.queue.saveError !== ""
+                || strips.model.queue.heldCount > 0 || strips.model.queue.setAsideFile !== "")
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: Rectangle {
+            objectName: "queueFileStrip"
+            readonly property var queue: strips.model.queue
+            color: Qt.rgba(Theme.destructive.r, Theme.destructive.g, Theme.destructive.b, 0.08)
+            implicitHeight: queueFileColumn.implicitHeight + 12
+            ColumnLayout {
+                id: queueFileColumn
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
+                anchors.leftMargin: 16; anchors.rightMargin: 16
+                spacing: 4
+                Text {
+                    objectName: "queueSaveError"
+                    visible: queue.saveError !== ""
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Theme.destructive
+                    text: "Your offline changes could not be saved: " + queue.saveError
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "queueHeldNotice"
+                    visible: queue.heldCount > 0
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Theme.foreground
+                    text: (queue.heldCount === 1 ? "A change waiting to sync contains your GitHub token, so it isn't saved on this computer: it is kept only until you quit Quorvel."
+                           : queue.heldCount + " changes waiting to sync contain your GitHub token, so they aren't saved on this computer: they are kept only until you quit Quorvel.")
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                RowLayout {
+                    visible: queue.setAsideFile !== ""
+                    Layout.fillWidth: true
+                    Text {
+                        objectName: "queueSetAsideNotice"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 12
+                        color: Theme.foreground
+                        text: "The file of offline changes could not be read, so it was kept as \"" + queue.setAsideFile
+                              + "\" in Quorvel's data folder and a new one was started."
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
+                    }
+                    AppButton {
+                        objectName: "dismissSetAside"
+                        variant: "link"; size: "small"
+                        text: "Dismiss"
+                        onClicked: queue.dismissSetAside()
+                    }
+                }
+            }
+        }
+    }
     Loader {
         active: !strips.model.online
         visible: active

@@ -85,6 +85,11 @@ bool BoardViewModel::online() const
     return m_deps.monitor ? m_deps.monitor->isOnline() : true;
 }
 
+ChangeQueue *BoardViewModel::queue() const
+{
+    return m_deps.queue;
+}
+
 bool BoardViewModel::showAllRepos() const
 {
     return m_deps.selection && m_deps.selection->showAllRepos();

@@ -55,6 +55,9 @@ class BoardViewModel : public QObject {
     Q_PROPERTY(bool showRepoChip READ showRepoChip NOTIFY viewChanged)
     Q_PROPERTY(bool itemsLoading READ itemsLoading NOTIFY viewChanged)
     Q_PROPERTY(bool online READ online NOTIFY viewChanged)
+    // The change queue, for the state of its file.
+    Q_PROPERTY(quorvel::ChangeQueue *queue READ queue CONSTANT)
+    Q_MOC_INCLUDE("changes/change_queue.h")
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY viewChanged)
     Q_PROPERTY(bool fetching READ fetching NOTIFY viewChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY viewChanged)
@@ -102,6 +105,7 @@ public:
     [[nodiscard]] bool showRepoChip() const { return m_view.repoCount > 1; }
     [[nodiscard]] bool itemsLoading() const { return m_itemsLoading; }
     [[nodiscard]] bool online() const;
+    [[nodiscard]] ChangeQueue *queue() const;
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
     [[nodiscard]] bool fetching() const { return m_fetching; }
     [[nodiscard]] bool saving() const { return m_saving > 0; }
