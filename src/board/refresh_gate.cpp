@@ -3,7 +3,7 @@
 #include "board/query_cache.h"
 #include "github/demo_backend.h"
 
-#include <QGuiApplication>
+#include <QEvent>
 #include <QWindow>
 
 namespace quorvel {
@@ -132,18 +132,31 @@ void WindowFocusSource::start(bool pageVisible)
 
 void WindowFocusSource::watch(QWindow *window)
 {
-    const auto visibleNow = [window] {
-        const auto v = window->visibility();
-        return v != QWindow::Hidden && v != QWindow::Minimized;
-    };
-    start(visibleNow());
-    connect(window, &QWindow::visibilityChanged, this,
-            [this, visibleNow] { handleVisibilityChanged(visibleNow()); });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this, window = QPointer<QWindow>(window), visibleNow](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive && window)
-                    handleFocusGained(visibleNow());
-            });
+    m_window = window;
+    start(windowSeen());
+    connect(window, &QWindow::visibilityChanged, this, [this] { handleVisibilityChanged(windowSeen()); });
+    // Exposure changes without a change of visibility where the window system unmaps a window
+    // (another workspace, an iconified window on some desktops).
+    window->installEventFilter(this);
+    connect(window, &QWindow::activeChanged, this, [this] {
+        if (m_window && m_window->isActive())
+            handleFocusGained(windowSeen());
+    });
+}
+
+bool WindowFocusSource::windowSeen() const
+{
+    if (!m_window)
+        return false;
+    const auto v = m_window->visibility();
+    return v != QWindow::Hidden && v != QWindow::Minimized && m_window->isExposed();
+}
+
+bool WindowFocusSource::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Expose)
+        handleVisibilityChanged(windowSeen());
+    return QObject::eventFilter(watched, event);
 }
 
 void WindowFocusSource::handleVisibilityChanged(bool visible)

@@ -92,7 +92,8 @@ public:
 
     // Tells the cache the visibility at start.
     void start(bool pageVisible);
-    // Follows a real window: its visibility, and the application becoming active.
+    // Follows a real window: shown, not minimised and exposed counts as visible; the window
+    // becoming active is a focus.
     void watch(QWindow *window);
 
     void handleVisibilityChanged(bool visible);
@@ -105,11 +106,16 @@ signals:
     // A return that reached the cache (becoming visible, or a focus that was not ignored).
     void windowReturned();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void noteReturn();
+    [[nodiscard]] bool windowSeen() const;
 
     QPointer<QueryCache> m_cache;
     QPointer<RefreshGate> m_gate;
+    QPointer<QWindow> m_window;
     bool m_visible = true;
     qint64 m_lastReturn = 0;
     bool m_hasReturned = false;

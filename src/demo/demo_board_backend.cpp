@@ -2,6 +2,7 @@
 
 #include "demo/demo_data.h"
 #include "github/errors.h"
+#include "shell/key_value_store.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -145,6 +146,12 @@ QCoro::Task<bool> DemoBoardBackend::hasSavedDatabase()
     auto reading = m_store.readText(storeKey());
     const std::optional<QString> text = co_await reading;
     co_return text &&demoDatabaseFromText(*text).has_value();
+}
+
+bool DemoBoardBackend::holdsSavedDatabase() const
+{
+    const std::optional<QJsonValue> value = m_store.store()->value(storeKey());
+    return value && value->isString() && demoDatabaseFromText(value->toString()).has_value();
 }
 
 QCoro::Task<> DemoBoardBackend::ensureDatabase()

@@ -49,6 +49,9 @@ public:
 
     // Whether "demo:db" holds a valid database (read and checked; false on any failure).
     QCoro::Task<bool> hasSavedDatabase();
+    // The same, answered at once from the file as it was read when the program started: the start
+    // decides with it whether to reach for the keyring before the demo is resumed.
+    [[nodiscard]] bool holdsSavedDatabase() const;
     // Loads or builds the database and waits until it is saved.
     QCoro::Task<> ensureDatabase();
     // Waits for pending saves, forgets the database and deletes "demo:db" (failures ignored).

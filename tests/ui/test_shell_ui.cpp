@@ -96,6 +96,45 @@ private slots:
         QVERIFY(!h.ui()->selection()->hasPat());
     }
 
+    // Someone who only uses the demo is never asked to unlock the keyring; a demo file that holds
+    // no usable board is not a demo, and the token is read as on any start.
+    void savedDemoStartsWithoutTheKeyring_data()
+    {
+        QTest::addColumn<bool>("validDemo");
+        QTest::newRow("saved demo board") << true;
+        QTest::newRow("demo file without a board") << false;
+    }
+    void savedDemoStartsWithoutTheKeyring()
+    {
+        QFETCH(bool, validDemo);
+        UiHarness h;
+        if (validDemo) {
+            // A first start that enters the demo saves its board; then the program is started again.
+            QVERIFY(h.start());
+            QVERIFY(h.clickWhenShown(QStringLiteral("tryDemoButton")));
+            QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Website relaunch")), kWait);
+            h.tokens().calls = 0;
+            QVERIFY(h.restart());
+        } else {
+            QFile file(QDir(h.dataDir()).filePath(QStringLiteral("demo-board.json")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(R"({"demo:db":"not a board"})") > 0);
+            file.close();
+            QVERIFY(h.start());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen(),
+                                  validDemo ? QStringLiteral("main") : QStringLiteral("onboarding"), kWait);
+        if (!validDemo) {
+            QVERIFY(h.tokens().calls.load() > 0);
+            return;
+        }
+        QVERIFY(h.item(QStringLiteral("demoBanner")));
+        QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Website relaunch")), kWait);
+        QTest::qWait(300);
+        QCOMPARE(h.tokens().calls.load(), 0);
+    }
+
     void tokenCheckedSavedAndBoardsAppear()
     {
         UiHarness h;

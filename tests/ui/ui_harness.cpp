@@ -1,5 +1,6 @@
 #include "ui_harness.h"
 
+#include "board/query_clock.h"
 #include "github/connectivity_monitor.h"
 #include "shell/command_bridge.h"
 #include "shell/external_links.h"
@@ -11,6 +12,7 @@
 #include "ui/shell/app_shell.h"
 #include "ui/shell/interface_setup.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -23,6 +25,7 @@ namespace quorvel {
 
 void FakeTokenCommands::setPat(const QString &value)
 {
+    ++calls;
     if (value.trimmed() == QLatin1String("quorvel-demo-board"))
         throw CommandError(QStringLiteral("That's not a GitHub token."));
     token = value.trimmed();
@@ -79,6 +82,13 @@ UiHarness::~UiHarness()
         m_facilities->store->waitForWrites();
 }
 
+ManualQueryClock &UiHarness::useManualClock()
+{
+    if (!m_clock)
+        m_clock = std::make_shared<ManualQueryClock>(QDateTime::currentMSecsSinceEpoch());
+    return *m_clock;
+}
+
 bool UiHarness::start(bool online)
 {
     const QUrl base = m_github.baseUrl();
@@ -89,6 +99,7 @@ bool UiHarness::start(bool online)
     options.apiBase = base;
     options.followDesktopAppearance = false;
     options.followSystemNetwork = false;
+    options.clock = m_clock;
     m_ui = setupInterface(*m_engine, *m_facilities, options);
     if (!online)
         m_ui->connectivity()->setSimulateOffline(true);

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,7 @@ class QQmlApplicationEngine;
 namespace quorvel {
 struct Facilities;
 class Interface;
+class ManualQueryClock;
 class MemoryLocalStorage;
 
 // The native token commands, kept in memory; can report token sync as supported, as an Apple
@@ -29,20 +31,36 @@ public:
     std::optional<QString> token;
     bool syncSupported = false;
     bool syncEnabled = true;
+    // Every command that reached the keyring, of any kind (the bridge runs them on its own thread).
+    std::atomic<int> calls{0};
 
-    QJsonValue getPat() override { return token ? QJsonValue(*token) : QJsonValue(QJsonValue::Null); }
+    QJsonValue getPat() override
+    {
+        ++calls;
+        return token ? QJsonValue(*token) : QJsonValue(QJsonValue::Null);
+    }
     void setPat(const QString &value) override;
-    void deletePat(bool) override { token.reset(); }
+    void deletePat(bool) override
+    {
+        ++calls;
+        token.reset();
+    }
     QJsonValue getTokenSync() override
     {
+        ++calls;
         return QJsonObject{{"supported", syncSupported}, {"enabled", syncSupported && syncEnabled}};
     }
     bool setTokenSync(bool enabled) override
     {
+        ++calls;
         syncEnabled = enabled;
         return true;
     }
-    QJsonValue findSyncedToken() override { return QJsonObject{{"status", "empty"}}; }
+    QJsonValue findSyncedToken() override
+    {
+        ++calls;
+        return QJsonObject{{"status", "empty"}};
+    }
 };
 
 class UiHarness {
@@ -58,6 +76,10 @@ public:
     // The program's native facilities (store files, HTTP), for faults a test puts under them.
     [[nodiscard]] Facilities &facilities() const { return *m_facilities; }
     [[nodiscard]] const QStringList &openedLinks() const { return m_opened; }
+    // From the next start on, the query cache's time (staleness, the board's interval, the refresh
+    // gate) moves only when the test advances it; it starts at the wall clock's time. The
+    // program's other timers keep running.
+    ManualQueryClock &useManualClock();
 
     // Creates the interface, loads the window and waits until it is exposed. With `online` false
     // the program counts itself offline from the first moment.
@@ -95,6 +117,7 @@ private:
     std::unique_ptr<Facilities> m_facilities;
     FakeTokenCommands *m_tokens = nullptr;
     std::shared_ptr<MemoryLocalStorage> m_storage;
+    std::shared_ptr<ManualQueryClock> m_clock;
     QStringList m_opened;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     Interface *m_ui = nullptr;

@@ -99,6 +99,8 @@ Rectangle {
         active: url !== "" && view.model.openCardId !== ""
         onActiveChanged: if (active) setSource(url, { app: view.app })
         Component.onCompleted: if (active) setSource(url, { app: view.app })
+        // A panel that cannot be loaded or made goes to the shell's error boundary.
+        onStatusChanged: if (status === Loader.Error && view.app.shell) view.app.shell.reportLoadFailure(source)
         Binding {
             target: panelLoader.item
             when: panelLoader.item !== null

@@ -39,6 +39,9 @@ ColumnLayout {
         property string loadedUrl: ""
         onViewUrlChanged: load()
         Component.onCompleted: load()
+        // A view that cannot be loaded or made stands behind the error boundary instead of
+        // leaving the area empty.
+        onStatusChanged: if (status === Loader.Error) area.app.shell.reportLoadFailure(source)
         function load() {
             if (viewUrl === "" || viewUrl === loadedUrl)
                 return

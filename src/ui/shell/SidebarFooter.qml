@@ -48,16 +48,21 @@ ColumnLayout {
             text: "Change token"
             onClicked: footer.app.shell.tokenScreenOpen = true
         }
-        TokenSyncSwitch {
-            visible: !footer.demo && footer.sync && footer.sync.known
+        // Made only outside the demo: the switch asks the keyring for its setting as it is made,
+        // and the demo never touches the keyring.
+        Loader {
+            active: !footer.demo
+            visible: active && footer.sync && footer.sync.known
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.topMargin: 4
             Layout.bottomMargin: 4
-            sync: footer.sync
-            form: "menu"
-            hasToken: true
-            onSeveralDevicesRequested: footer.severalDevicesRequested()
+            sourceComponent: TokenSyncSwitch {
+                sync: footer.sync
+                form: "menu"
+                hasToken: true
+                onSeveralDevicesRequested: footer.severalDevicesRequested()
+            }
         }
         FooterButton {
             objectName: "signOutButton"

@@ -5,6 +5,7 @@ import Quorvel.Stats
 // The stats view in the content area, fed by the interface's stats model.
 Item {
     id: slot
+    objectName: "statsSlot"
     required property var app
 
     StatsView {

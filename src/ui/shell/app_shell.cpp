@@ -4,6 +4,8 @@
 #include "shell/app_paths.h"
 #include "state/selection_state.h"
 
+#include <utility>
+
 namespace quorvel {
 
 AppShell::AppShell(SelectionState *selection, ShellHooks hooks, QObject *parent)
@@ -185,6 +187,37 @@ void AppShell::reportRenderError(const QString &message)
 {
     m_renderError = message.isEmpty() ? QStringLiteral("Something went wrong") : message;
     Q_EMIT renderErrorChanged();
+}
+
+void AppShell::noteEngineWarnings(const QList<QQmlError> &warnings)
+{
+    m_lastWarnings = warnings;
+}
+
+void AppShell::reportLoadFailure(const QUrl &document)
+{
+    // The document's own error when the engine named it; else the first of the last batch, which
+    // may point into a document the view is made of.
+    const QList<QQmlError> warnings = std::exchange(m_lastWarnings, {});
+    const QQmlError *chosen = warnings.isEmpty() ? nullptr : &warnings.constFirst();
+    for (const QQmlError &warning : warnings) {
+        if (warning.url() == document) {
+            chosen = &warning;
+            break;
+        }
+    }
+    QString message = QStringLiteral("%1 could not be shown.").arg(document.fileName());
+    if (chosen) {
+        QString where = chosen->url().fileName();
+        if (chosen->line() > 0)
+            where += QLatin1Char(':') + QString::number(chosen->line());
+        message =
+            where.isEmpty() ? chosen->description() : where + QStringLiteral(": ") + chosen->description();
+    }
+    // After the view's own signal has returned: the boundary takes the main window down, the
+    // failed view with it, and "Try again" makes it afresh inside the same binding.
+    QMetaObject::invokeMethod(
+        this, [this, message] { reportRenderError(message); }, Qt::QueuedConnection);
 }
 
 void AppShell::retryRender()

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQmlError>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -72,6 +74,11 @@ public:
 
     // The error boundary: a part of the main window could not be drawn.
     Q_INVOKABLE void reportRenderError(const QString &message);
+    // A view of the main window (the board, the stats, the card panel) could not be loaded or
+    // made: the boundary shows what the QML engine said about it.
+    Q_INVOKABLE void reportLoadFailure(const QUrl &document);
+    // What the QML engine said last (it says it just before a view reports its failure).
+    void noteEngineWarnings(const QList<QQmlError> &warnings);
     // "Try again": draw the main window again.
     Q_INVOKABLE void retryRender();
     // "Back to boards": close the board, then draw again.
@@ -102,6 +109,7 @@ private:
     std::optional<QString> m_currentToken;
     QString m_renderError;
     int m_renderGeneration = 0;
+    QList<QQmlError> m_lastWarnings;
 };
 
 } // namespace quorvel

@@ -49,6 +49,7 @@
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlPropertyMap>
+#include <QWindow>
 
 namespace quorvel {
 
@@ -124,19 +125,23 @@ void Interface::createCore(Facilities &facilities)
                                                    return selection ? selection->patText() : QString();
                                                });
 
-    m_cache = new QueryCache(std::make_shared<SystemQueryClock>(), QueryKinds::standard(), this);
+    m_cache = new QueryCache(m_options.clock ? m_options.clock : std::make_shared<SystemQueryClock>(),
+                             QueryKinds::standard(), this);
     m_monitor->setNetworkSwitch([cache = QPointer<QueryCache>(m_cache)](bool online) {
         if (cache)
             cache->setOnline(online);
     });
     // Up to 25 MiB, read off the GUI thread. The keyring and the file are both read from now on,
-    // and the cache restored from them, while the window is made.
+    // and the cache restored from them, while the window is made. Not when a saved demo board
+    // will be resumed: it needs neither, and someone who only uses the demo is never asked to
+    // unlock the keyring.
     const std::shared_ptr<KeyValueStore> cacheStore =
         facilities.store->openDeferred(QStringLiteral("query-cache.json"));
-    cacheStore->startLoading();
     m_persistence = new QueryCachePersistence(m_cache, cacheStore, m_storage.get(), this);
-    if (facilities.commands)
+    if (facilities.commands && !m_demoBackend->holdsSavedDatabase()) {
+        cacheStore->startLoading();
         m_persistence->restoreEarly(facilities.commands->readTokenEarly());
+    }
     m_gate = new RefreshGate(m_cache, this);
     connect(m_selection, &SelectionState::patChanged, this,
             [this] { m_gate->setToken(m_selection->patText()); });
@@ -147,6 +152,14 @@ void Interface::createCore(Facilities &facilities)
             return selection ? selection->patText() : QString();
         },
         this);
+    // While an edit waits to be sent or is on its way, the board does not refresh itself: a
+    // refetch would show the card as GitHub still has it. Once the queue is through, what went
+    // stale meanwhile is caught up.
+    const auto followQueue = [this] {
+        m_gate->setQueueBusy(m_queue->getBusyId().has_value() || m_queue->hasPending());
+    };
+    connect(m_queue, &ChangeQueue::changed, m_gate, followQueue);
+    followQueue();
     // Queued edits are replayed for the real token the queue is loaded for; moves, edits and
     // comments from the board and the card panel go through one set of mutations.
     m_scheduler = new SyncScheduler(m_queue, m_monitor, this);
@@ -482,10 +495,24 @@ QCoro::Task<SyncedTokenFound> Interface::lookupSynced()
     co_return SyncedTokenFound{found.status, found.token.value_or(QString()), found.detail};
 }
 
+void Interface::watchWindow(QWindow *window)
+{
+    if (m_focus || !window)
+        return;
+    // The cache learns when the user leaves and comes back: stale boards are fetched again on
+    // return, and nothing is refreshed or retried for a window nobody sees.
+    m_focus = new WindowFocusSource(m_cache, m_gate, this);
+    m_focus->watch(window);
+}
+
 Interface *setupInterface(QQmlApplicationEngine &engine, Facilities &facilities, InterfaceOptions options)
 {
     prepareQmlEngine(engine);
     auto *interface = new Interface(facilities, std::move(options), &engine);
+    QObject::connect(&engine, &QQmlEngine::warnings, interface->shell(), &AppShell::noteEngineWarnings);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, interface,
+        [interface](QObject *root, const QUrl &) { interface->watchWindow(qobject_cast<QWindow *>(root)); });
     engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject *>(interface->app())}});
     return interface;
 }

@@ -14,6 +14,7 @@
 
 class QQmlApplicationEngine;
 class QQmlPropertyMap;
+class QWindow;
 
 namespace quorvel {
 
@@ -40,6 +41,7 @@ class OnboardingModel;
 class Platform;
 class PortalAppearance;
 class QueryCache;
+class QueryClock;
 class RefreshGate;
 class SelectionFileCopy;
 class SelectionState;
@@ -48,6 +50,7 @@ class SignOutModel;
 class Theme;
 class TokenSession;
 class TokenSyncModel;
+class WindowFocusSource;
 
 // Where the interface's root QML document lives inside the binary.
 inline constexpr auto kMainQmlUrl = "qrc:/Quorvel/Shell/Main.qml";
@@ -63,6 +66,8 @@ struct InterfaceOptions {
     // Follow the system's network reachability, where Qt has a backend for it (off in tests, which
     // talk to a server on loopback whatever the machine's network says).
     bool followSystemNetwork = true;
+    // The query cache's time; the default is the wall clock. Tests step it through minutes.
+    std::shared_ptr<QueryClock> clock;
 };
 
 // Everything the interface is made of, created over the native facilities and alive as long as
@@ -97,6 +102,9 @@ public:
     [[nodiscard]] Platform *platform() const { return m_platform.get(); }
     [[nodiscard]] Theme *theme() const { return m_theme.get(); }
     [[nodiscard]] PortalAppearance *appearance() const { return m_appearance; }
+
+    // Follows the main window's visibility and focus from now on (the first window given only).
+    void watchWindow(QWindow *window);
 
 private:
     void createCore(Facilities &facilities);
@@ -147,6 +155,7 @@ private:
     BoardMutations *m_mutations = nullptr;
     QueryCache *m_cache = nullptr;
     RefreshGate *m_gate = nullptr;
+    WindowFocusSource *m_focus = nullptr;
     ChangeQueue *m_queue = nullptr;
     DemoMode *m_demo = nullptr;
     TokenSession *m_session = nullptr;
