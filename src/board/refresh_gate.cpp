@@ -149,13 +149,17 @@ bool WindowFocusSource::windowSeen() const
     if (!m_window)
         return false;
     const auto v = m_window->visibility();
-    return v != QWindow::Hidden && v != QWindow::Minimized && m_window->isExposed();
+    // A window just made is shown before the window system first exposes it; that first exposure
+    // is not the user coming back.
+    return v != QWindow::Hidden && v != QWindow::Minimized && (!m_exposureKnown || m_window->isExposed());
 }
 
 bool WindowFocusSource::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Expose)
+    if (watched == m_window && event->type() == QEvent::Expose) {
+        m_exposureKnown = true;
         handleVisibilityChanged(windowSeen());
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -116,6 +116,7 @@ private:
     QPointer<QueryCache> m_cache;
     QPointer<RefreshGate> m_gate;
     QPointer<QWindow> m_window;
+    bool m_exposureKnown = false;
     bool m_visible = true;
     qint64 m_lastReturn = 0;
     bool m_hasReturned = false;
