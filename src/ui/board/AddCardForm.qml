@@ -60,11 +60,10 @@ Rectangle {
             text: "+ Add description"
             onClicked: { form.withDescription = true; description.forceActiveFocus() }
         }
-        C.TextArea {
+        AppTextArea {
             id: description
             visible: form.withDescription
             placeholderText: "Add a description…"
-            wrapMode: TextEdit.Wrap
             Layout.fillWidth: true
             Layout.preferredHeight: 3 * 20
             Keys.onEscapePressed: form.close()

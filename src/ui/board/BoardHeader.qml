@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls as C
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Quorvel.Common
 
@@ -98,27 +99,81 @@ Rectangle {
                 font.pixelSize: 12
                 color: Theme.mutedForeground
             }
+            // Two radio buttons: only the chosen one stands in the Tab order; the arrows flip the
+            // choice, Home and End pick the first and last, and focus goes with the choice.
             Row {
                 id: scope
+                objectName: "repoScope"
                 visible: header.model.hasHomeRepo
                 spacing: 0
-                Accessible.role: Accessible.RadioButton
+                Accessible.role: Accessible.Grouping
                 Accessible.name: "Items shown (selected repo " + header.model.homeRepo.split("/").pop() + ")"
+                // Focus moves first: the option left behind then leaves the Tab order unfocused.
+                function choose(all) {
+                    const option = options.itemAt(all ? 1 : 0)
+                    if (option) option.forceActiveFocus(Qt.TabFocusReason)
+                    header.model.setShowAllRepos(all)
+                }
+                // Qt's button controls put back their own accessible role once made, so the
+                // options are radio buttons from the start, drawn as the header's small buttons.
                 Repeater {
+                    id: options
                     model: [false, true]
-                    AppButton {
+                    T.RadioButton {
+                        id: option
                         required property bool modelData
-                        size: "small"
-                        variant: header.model.showAllRepos === modelData ? "secondary" : "ghost"
-                        text: (modelData ? "All repos " + header.model.allReposCount : "This repo " + header.model.thisRepoCount)
-                        toolTipText: modelData ? "Items from every repo on this board" : "Only items from " + header.model.homeRepo
-                        checkable: false
-                        onClicked: header.model.setShowAllRepos(modelData)
-                        Keys.onLeftPressed: header.model.setShowAllRepos(!header.model.showAllRepos)
-                        Keys.onRightPressed: header.model.setShowAllRepos(!header.model.showAllRepos)
+                        objectName: modelData ? "scopeAllRepos" : "scopeThisRepo"
+                        readonly property string toolTipText: modelData ? "Items from every repo on this board" : "Only items from " + header.model.homeRepo
+                        text: modelData ? "All repos " + header.model.allReposCount : "This repo " + header.model.thisRepoCount
+                        checked: header.model.showAllRepos === modelData
+                        autoExclusive: false
+                        hoverEnabled: true
+                        focusPolicy: checked ? Qt.StrongFocus : Qt.ClickFocus
+                        implicitHeight: 32
+                        implicitWidth: label.implicitWidth + 24
+                        font.family: Theme.font.family
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        Accessible.name: text
+                        Accessible.description: toolTipText
+                        Accessible.checkable: true
+                        Accessible.checked: checked
+                        Accessible.onPressAction: scope.choose(modelData)
+                        Accessible.onToggleAction: scope.choose(modelData)
+                        // The model decides; the button only shows what it says.
+                        onClicked: {
+                            checked = Qt.binding(() => header.model.showAllRepos === option.modelData)
+                            scope.choose(modelData)
+                        }
                         Keys.onPressed: event => {
-                            if (event.key === Qt.Key_Home) header.model.setShowAllRepos(false)
-                            else if (event.key === Qt.Key_End) header.model.setShowAllRepos(true)
+                            switch (event.key) {
+                            case Qt.Key_Left: case Qt.Key_Right: case Qt.Key_Up: case Qt.Key_Down:
+                                scope.choose(!header.model.showAllRepos); break
+                            case Qt.Key_Home: scope.choose(false); break
+                            case Qt.Key_End: scope.choose(true); break
+                            case Qt.Key_Return: case Qt.Key_Enter: scope.choose(modelData); break
+                            default: return
+                            }
+                            event.accepted = true
+                        }
+                        C.ToolTip.visible: hovered
+                        C.ToolTip.text: toolTipText
+                        C.ToolTip.delay: 500
+                        indicator: null
+                        contentItem: Text {
+                            id: label
+                            text: option.text
+                            textFormat: Text.PlainText
+                            font: option.font
+                            color: Theme.foreground
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle {
+                            radius: 6
+                            color: option.checked || option.hovered ? (option.checked && !option.hovered ? Theme.secondary : Theme.accent) : "transparent"
+                            border.width: option.visualFocus ? 1 : 0
+                            border.color: Theme.focusRing
                         }
                     }
                 }

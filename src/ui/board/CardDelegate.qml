@@ -52,7 +52,10 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Keys.onReturnPressed: if (!overlay) openRequested()
+    Keys.onEnterPressed: if (!overlay) openRequested()
     Keys.onSpacePressed: if (!overlay) openRequested()
+    // A screen reader's Press opens the card as a click does (Qt drops it unless told).
+    Accessible.onPressAction: if (!overlay) openRequested()
 
     // Shadow: stronger on hover, large as the overlay, none as the faded source.
     Rectangle {
@@ -152,20 +155,33 @@ Rectangle {
                 font.pixelSize: 12
                 color: Theme.mutedForeground
             }
-            Icon {
+            // A link of its own: Tab reaches it after its card, and Enter, Space or a screen
+            // reader's Press open the browser without opening the card.
+            Item {
                 id: linkIcon
                 objectName: "cardLink"
                 // Desktops only: on touch screens a tap opens the card, and GitHub from there.
                 visible: !Platform.touch && card.hasNumber && card.url !== "" && !card.overlay
                 y: Math.round((parent.height - height) / 2)
-                name: "external-link"
-                color: Theme.mutedForeground
                 width: 12
                 height: 12
+                activeFocusOnTab: visible
+                function open() { card.openExternal(card.url) }
+                Accessible.role: Accessible.Link
                 Accessible.name: "Open on GitHub"
+                Accessible.onPressAction: linkIcon.open()
+                Keys.onReturnPressed: linkIcon.open()
+                Keys.onEnterPressed: linkIcon.open()
+                Keys.onSpacePressed: linkIcon.open()
+                Icon {
+                    anchors.fill: parent
+                    name: "external-link"
+                    color: Theme.mutedForeground
+                }
+                FocusRing { shown: linkIcon.activeFocus }
                 PlainToolTip { text: "Open on GitHub"; shown: linkHover.hovered }
                 HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: card.openExternal(card.url) }
+                TapHandler { onTapped: linkIcon.open() }
             }
         }
         Flow {

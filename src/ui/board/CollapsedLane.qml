@@ -15,6 +15,10 @@ C.AbstractButton {
 
     width: 40
     Accessible.name: "Expand " + lane.name + " column, " + countText
+    // Qt's button templates drop a screen reader's Press; it expands the lane as a click does.
+    Accessible.onPressAction: strip.clicked()
+    Keys.onReturnPressed: strip.clicked()
+    Keys.onEnterPressed: strip.clicked()
     PlainToolTip { text: "Expand " + strip.lane.name + " (" + strip.countText + ")"; shown: strip.hovered }
     onClicked: board.setLaneCollapsed(lane.laneId, false)
 

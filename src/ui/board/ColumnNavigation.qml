@@ -53,6 +53,10 @@ Flickable {
                 Accessible.role: Accessible.Button
                 Accessible.name: name + ", " + total + (total === 1 ? " item" : " items")
                 Accessible.selected: current
+                // Qt's button templates drop a screen reader's Press; it shows the lane as a tap does.
+                Accessible.onPressAction: pill.clicked()
+                Keys.onReturnPressed: pill.clicked()
+                Keys.onEnterPressed: pill.clicked()
                 onClicked: nav.row.showLane(index)
 
                 background: Rectangle {

@@ -122,6 +122,7 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 objectName: "titleText"
+                id: titleHeading
                 visible: panel.model && !panel.model.editingTitle
                 Layout.fillWidth: true
                 text: panel.model ? panel.model.title : ""
@@ -131,6 +132,16 @@ Rectangle {
                 font.weight: Font.DemiBold
                 color: Theme.foreground
                 Accessible.role: Accessible.Heading
+                // Editable by keyboard and screen reader as by a click: Tab reaches it, Enter,
+                // Space or a Press edit it.
+                readonly property bool editable: panel.model !== null && !panel.model.readOnlyText
+                activeFocusOnTab: editable
+                Accessible.description: editable ? "Edit title" : ""
+                Accessible.onPressAction: if (editable) panel.model.beginTitleEdit()
+                Keys.onReturnPressed: if (editable) panel.model.beginTitleEdit()
+                Keys.onEnterPressed: if (editable) panel.model.beginTitleEdit()
+                Keys.onSpacePressed: if (editable) panel.model.beginTitleEdit()
+                FocusRing { shown: titleHeading.activeFocus }
                 MouseArea {
                     anchors.fill: parent
                     enabled: panel.model && !panel.model.readOnlyText
@@ -150,9 +161,10 @@ Rectangle {
                 text: panel.model ? panel.model.titleDraft : ""
                 onTextEdited: panel.model.titleDraft = text
                 onVisibleChanged: if (visible) forceActiveFocus()
-                onAccepted: panel.model.commitTitle()
+                // Enter and Escape hand the keyboard back to the title, where editing began.
+                onAccepted: { panel.model.commitTitle(); titleHeading.forceActiveFocus(Qt.TabFocusReason) }
                 onActiveFocusChanged: if (!activeFocus && visible) panel.model.commitTitle()
-                Keys.onEscapePressed: panel.model.cancelTitle()
+                Keys.onEscapePressed: { panel.model.cancelTitle(); titleHeading.forceActiveFocus(Qt.TabFocusReason) }
             }
 
             // Status.
@@ -191,19 +203,17 @@ Rectangle {
                     spacing: 6
                     Repeater {
                         model: panel.model ? panel.model.labels : []
+                        // Each pill is a button that Tab reaches, with a ring on keyboard focus.
                         delegate: LabelChip {
+                            objectName: "labelPill_" + modelData.name
                             name: modelData.name
                             colorHex: modelData.color
+                            focusPolicy: Qt.StrongFocus
                             toolTipText: "Remove label"
-                            toolTipShown: pillArea.containsMouse
+                            toolTipShown: hovered
                             Accessible.role: Accessible.Button
                             Accessible.name: "Remove label " + modelData.name
-                            MouseArea {
-                                id: pillArea
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                onClicked: panel.model.toggleLabel(modelData.id)
-                            }
+                            onClicked: panel.model.toggleLabel(modelData.id)
                         }
                     }
                     BodyText {
@@ -250,23 +260,25 @@ Rectangle {
                         onClicked: panel.model.beginBodyEdit()
                     }
                 }
-                C.TextArea {
+                // Leaving the box saves it: Tab leaves it (see AppTextArea), Escape hands the
+                // keyboard back to the description unsaved.
+                AppTextArea {
                     id: bodyField
                     objectName: "bodyField"
                     visible: panel.model && panel.model.editingBody
                     Layout.fillWidth: true
                     Layout.preferredHeight: 8 * 20 + 16
-                    wrapMode: TextEdit.Wrap
                     placeholderText: "Add a description…"
+                    accessibleName: "Description"
                     text: panel.model ? panel.model.bodyDraft : ""
                     onTextChanged: if (visible && panel.model) panel.model.bodyDraft = text
                     onVisibleChanged: if (visible) forceActiveFocus()
                     onActiveFocusChanged: if (!activeFocus && visible) panel.model.commitBody()
-                    Keys.onEscapePressed: panel.model.cancelBody()
-                    background: Rectangle { color: Theme.background; border.color: Theme.input; radius: 6 }
+                    Keys.onEscapePressed: { panel.model.cancelBody(); bodyText.forceActiveFocus(Qt.TabFocusReason) }
                 }
                 Text {
                     objectName: "bodyText"
+                    id: bodyText
                     visible: panel.model && !panel.model.editingBody
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
@@ -276,6 +288,17 @@ Rectangle {
                     font.family: Theme.font.family
                     font.pixelSize: 14
                     color: panel.model && panel.model.body === "" ? Theme.mutedForeground : Theme.foreground
+                    // Editable by keyboard and screen reader as by a click.
+                    readonly property bool editable: panel.model !== null && !panel.model.readOnlyText
+                    activeFocusOnTab: editable
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.description: editable ? "Edit description" : ""
+                    Accessible.onPressAction: if (editable) panel.model.beginBodyEdit()
+                    Keys.onReturnPressed: if (editable) panel.model.beginBodyEdit()
+                    Keys.onEnterPressed: if (editable) panel.model.beginBodyEdit()
+                    Keys.onSpacePressed: if (editable) panel.model.beginBodyEdit()
+                    FocusRing { shown: bodyText.activeFocus }
                     MouseArea {
                         anchors.fill: parent
                         enabled: panel.model && !panel.model.readOnlyText

@@ -83,14 +83,13 @@ ColumnLayout {
                 // Links open only through the shell's external-link handler.
             onLinkActivated: (url) => section.openLink(url)
             }
-            C.TextArea {
+            AppTextArea {
                 visible: comment.editing
                 Layout.fillWidth: true
                 Layout.preferredHeight: 4 * 20 + 16
-                wrapMode: TextEdit.Wrap
+                accessibleName: "Edit comment"
                 text: comment.editing ? section.model.editCommentDraft : ""
                 onTextChanged: if (comment.editing) section.model.editCommentDraft = text
-                background: Rectangle { color: Theme.background; border.color: Theme.input; radius: 6 }
             }
             RowLayout {
                 visible: comment.editing
@@ -134,17 +133,15 @@ ColumnLayout {
             onClicked: section.model.preview()
         }
     }
-    C.TextArea {
+    AppTextArea {
         id: composer
         objectName: "commentComposer"
         visible: section.model && section.model.commentMode === "write"
         Layout.fillWidth: true
         Layout.preferredHeight: 3 * 20 + 16
-        wrapMode: TextEdit.Wrap
         placeholderText: "Add a comment…"
         text: section.model ? section.model.commentText : ""
         onTextChanged: if (section.model && section.model.commentText !== text) section.model.commentText = text
-        background: Rectangle { color: Theme.background; border.color: Theme.input; radius: 6 }
     }
     Rectangle {
         visible: section.model && section.model.commentMode === "preview"

@@ -36,7 +36,13 @@ Rectangle {
             delegate: C.ItemDelegate {
                 width: ListView.view.width
                 height: 30
+                // Ticked when the card has the label; a screen reader's Press or Toggle adds or
+                // removes it as a click does.
                 Accessible.name: modelData.name
+                Accessible.checkable: true
+                Accessible.checked: modelData.onCard
+                Accessible.onPressAction: picker.model.toggleLabel(modelData.id)
+                Accessible.onToggleAction: picker.model.toggleLabel(modelData.id)
                 onClicked: picker.model.toggleLabel(modelData.id)
                 contentItem: RowLayout {
                     spacing: 8

@@ -48,6 +48,9 @@ T.Button {
     Accessible.checkable: checkable
     Accessible.checked: checked
     Accessible.onPressAction: control.clicked()
+    // Space presses a button on its own; Enter does the same, as users of other programs expect.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     PlainToolTip { text: control.toolTipText; shown: control.hovered }
 

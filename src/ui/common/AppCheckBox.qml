@@ -20,6 +20,14 @@ T.CheckBox {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: checked
+    // Qt's templates drop a screen reader's Press and Toggle; they do what a click does.
+    Accessible.onPressAction: box.activate()
+    Accessible.onToggleAction: box.activate()
+    function activate() {
+        box.toggle()
+        box.toggled()
+        box.clicked()
+    }
 
     indicator: Rectangle {
         implicitWidth: 18

@@ -27,8 +27,14 @@ T.Switch {
     Accessible.description: description
     Accessible.checkable: true
     Accessible.checked: checked
-    Accessible.onToggleAction: control.toggle()
-    Accessible.onPressAction: control.toggle()
+    // As a click does: the owner hears `toggled`, which toggle() alone does not send.
+    Accessible.onToggleAction: control.activate()
+    Accessible.onPressAction: control.activate()
+    function activate() {
+        control.toggle()
+        control.toggled()
+        control.clicked()
+    }
 
     indicator: Rectangle {
         width: control.trackWidth

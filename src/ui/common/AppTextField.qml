@@ -28,6 +28,9 @@ C.TextField {
     Accessible.role: Accessible.EditableText
     Accessible.name: accessibleName
     Accessible.passwordEdit: echoMode === TextInput.Password
+    // Qt blanks the accessible name of every password field (so that no text can leak through
+    // it), and keeps the password role only so: such a field carries its name as description.
+    Accessible.description: echoMode === TextInput.Password ? accessibleName : placeholderText
 
     background: Rectangle {
         radius: 6

@@ -31,6 +31,10 @@ T.AbstractButton {
     Accessible.description: description
     Accessible.checkable: checkable
     Accessible.checked: checked
+    // Qt's templates drop a screen reader's Press; it does what a click does. Enter too, as Space.
+    Accessible.onPressAction: chip.clicked()
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
 
     property string toolTipText: description !== "" ? description : name
     property bool toolTipShown: hovered

@@ -86,6 +86,10 @@ ColumnLayout {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
                 Accessible.description: modelData.repoFullName !== "" ? modelData.repoFullName : "No repository"
+                // Qt's button templates drop a screen reader's Press; it picks the board as a click does.
+                Accessible.onPressAction: choice.clicked()
+                Keys.onReturnPressed: choice.clicked()
+                Keys.onEnterPressed: choice.clicked()
                 onClicked: step.model.finish(modelData)
                 background: Rectangle {
                     radius: 8

@@ -139,6 +139,10 @@ ColumnLayout {
             Accessible.name: "Why a classic token, not fine-grained?"
             Accessible.checkable: true
             Accessible.checked: checked
+            // Qt's button templates drop a screen reader's Press; it opens and closes as a click does.
+            Accessible.onPressAction: why.toggle()
+            Keys.onReturnPressed: why.toggle()
+            Keys.onEnterPressed: why.toggle()
             contentItem: RowLayout {
                 spacing: 6
                 Icon {

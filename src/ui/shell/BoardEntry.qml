@@ -32,6 +32,10 @@ T.AbstractButton {
     Accessible.description: "Repository: " + repoLine + (offlineLine !== "" ? ", " + offlineLine : "")
     Accessible.selectable: true
     Accessible.selected: current
+    // Qt's button templates drop a screen reader's Press; it opens the board as a click does.
+    Accessible.onPressAction: entry.clicked()
+    Keys.onReturnPressed: entry.clicked()
+    Keys.onEnterPressed: entry.clicked()
 
     PlainToolTip { text: entry.toolTip; shown: entry.hovered; delay: 600 }
 

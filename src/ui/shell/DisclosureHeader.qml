@@ -17,6 +17,10 @@ T.AbstractButton {
     Accessible.name: text + (countSpoken !== "" ? ", " + countSpoken : "")
     Accessible.checkable: true
     Accessible.checked: open
+    // Qt's button templates drop a screen reader's Press; it opens and closes as a click does.
+    Accessible.onPressAction: header.clicked()
+    Keys.onReturnPressed: header.clicked()
+    Keys.onEnterPressed: header.clicked()
 
     background: Rectangle {
         radius: 6
