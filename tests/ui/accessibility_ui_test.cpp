@@ -8,6 +8,7 @@
 #include "state/selection_state.h"
 #include "ui/board/board_view_model.h"
 #include "ui/card_panel/card_panel_view_model.h"
+#include "ui/common/platform.h"
 #include "ui/onboarding/onboarding_model.h"
 #include "ui/shell/interface_setup.h"
 
@@ -256,8 +257,8 @@ private slots:
 void AccessibilityUiTest::everyScreenAnswersPressAndNamesItsFields_data()
 {
     QTest::addColumn<QString>("screen");
-    for (const char *screen : {"welcome", "make", "paste", "board list", "board", "card panel", "review",
-                               "stats", "settings", "support"})
+    for (const char *screen : {"welcome", "make", "paste", "board list", "board", "board on a phone",
+                               "card panel", "review", "stats", "settings", "support"})
         QTest::newRow(screen) << QString::fromLatin1(screen);
 }
 
@@ -303,6 +304,11 @@ void AccessibilityUiTest::everyScreenAnswersPressAndNamesItsFields()
             h.ui()->queue()->enqueue(failedMove(world.projectId, docs->property("itemId").toString()));
             QVERIFY(h.clickWhenShown(QStringLiteral("reviewToggle")));
             QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Hide")), kWait);
+        } else if (screen == QLatin1String("board on a phone")) {
+            // One lane at a time, with the pills that name the lanes.
+            h.ui()->platform()->setInfo(PlatformInfo{OsFamily::Android, false});
+            h.window()->resize(400, 800);
+            QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("columnPill")), kWait);
         } else if (screen == QLatin1String("stats")) {
             QVERIFY(h.click(QStringLiteral("viewStatsButton")));
             QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Roadmap — Stats")), kWait);
