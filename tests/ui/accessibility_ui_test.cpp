@@ -410,6 +410,7 @@ void AccessibilityUiTest::repoScopeIsARadioGroup()
     // goes with the choice.
     QVERIFY(tabTo(h, thisRepo));
     QVERIFY(showsFocusRing(thisRepo));
+    h.shot(QStringLiteral("focus-repo-scope"));
     h.key(Qt::Key_Tab);
     QVERIFY(!allRepos->hasActiveFocus());
     QVERIFY(tabTo(h, thisRepo));
@@ -445,6 +446,7 @@ void AccessibilityUiTest::panelActionsAreReachableByKeyboard()
     QVERIFY(link);
     QVERIFY(tabTo(h, link));
     QVERIFY(showsFocusRing(link));
+    h.shot(QStringLiteral("focus-card-link"));
     h.key(Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(h.openedLinks().size(), 1, kWait);
     QVERIFY(h.ui()->cardPanel()->title().isEmpty());
@@ -458,6 +460,7 @@ void AccessibilityUiTest::panelActionsAreReachableByKeyboard()
     QVERIFY(title);
     QVERIFY(tabTo(h, title));
     QVERIFY(showsFocusRing(title));
+    h.shot(QStringLiteral("focus-title"));
     h.key(Qt::Key_Return);
     QTRY_VERIFY(h.item(QStringLiteral("titleField")) &&
                 h.item(QStringLiteral("titleField"))->hasActiveFocus());
@@ -472,6 +475,7 @@ void AccessibilityUiTest::panelActionsAreReachableByKeyboard()
     QVERIFY(pill);
     QVERIFY(tabTo(h, pill));
     QVERIFY(showsFocusRing(pill));
+    h.shot(QStringLiteral("focus-label-pill"));
     h.key(Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(!h.item(QStringLiteral("labelPill_bug")), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(fixLogin(h.github()).labelIds.isEmpty(), kWait);
@@ -482,6 +486,7 @@ void AccessibilityUiTest::panelActionsAreReachableByKeyboard()
     QVERIFY(body);
     QVERIFY(tabTo(h, body));
     QVERIFY(showsFocusRing(body));
+    h.shot(QStringLiteral("focus-description"));
     h.key(Qt::Key_Return);
     QTRY_VERIFY(h.item(QStringLiteral("bodyField")) && h.item(QStringLiteral("bodyField"))->hasActiveFocus());
     h.type(QStringLiteral("Steps to reproduce"));
