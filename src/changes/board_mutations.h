@@ -34,6 +34,8 @@ struct MutationResult {
     std::optional<Card> card; // createCard, convertDraft: the card as GitHub made it
     QJsonObject comment;      // addComment, editComment: GitHub's comment
     QString html;             // previewMarkdown
+    // deleteCard: the card left the board, but GitHub kept the issue; why, in the user's words.
+    QString issueKept;
 };
 
 struct CreateCardInput {
@@ -184,7 +186,7 @@ private:
     QCoro::Task<> labelBody(MutationContext ctx, ChangeLabelInput input, std::shared_ptr<MutationResult> out);
     QCoro::Task<> commentBody(MutationContext ctx, AddCommentInput input,
                               std::shared_ptr<MutationResult> out);
-    QCoro::Task<> deleteBody(MutationContext ctx, DeleteCardInput input);
+    QCoro::Task<> deleteBody(MutationContext ctx, DeleteCardInput input, std::shared_ptr<MutationResult> out);
     QCoro::Task<> convertBody(MutationContext ctx, ConvertDraftInput input,
                               std::shared_ptr<MutationResult> out);
     QCoro::Task<> editCommentBody(MutationContext ctx, EditCommentInput input,

@@ -53,13 +53,16 @@ QCoro::Task<MutationResult> BoardMutations::deleteCard(DeleteCardInput input)
     }
     const MutationContext ctx = m_context;
     QPointer<BoardMutations> self(this);
-    Body body = [self, ctx, input]() { return self ? self->deleteBody(ctx, input) : nothingToDo(); };
+    Body body = [self, ctx, input, out]() {
+        return self ? self->deleteBody(ctx, input, out) : nothingToDo();
+    };
     QCoro::Task<> task = run(m_states.remove, Network::OnlineOnly, body, out);
     co_await task;
     co_return *out;
 }
 
-QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput input)
+QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput input,
+                                         std::shared_ptr<MutationResult> out)
 {
     QPointer<QueryCache> cache = m_cache;
     const QJsonArray key = projectItemsKey(ctx.projectId);
@@ -93,6 +96,10 @@ QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput in
                     co_await cardOnGitHub(transport, cache, ctx.token, ctx.projectId, input.itemId);
                 issueDeleted = !left.has_value();
             }
+            // The card still leaves the board, as the user chose; the issue stays, and they are
+            // told why rather than shown a delete that did not happen.
+            if (!issueDeleted && issueError)
+                out->issueKept = describeChangeFailure(issueError);
         }
         if (!issueDeleted) {
             const QJsonObject removed =

@@ -49,8 +49,7 @@ std::optional<ChangeList> parseQueue(const QString &text)
 ChangeQueue::ChangeQueue(std::shared_ptr<KeyValueStore> store, std::function<QString()> currentToken,
                          QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_currentToken(std::move(currentToken)),
-      m_listeners(std::make_shared<std::map<quint64, std::function<void()>>>()),
-      m_retry(new QTimer(this))
+      m_listeners(std::make_shared<std::map<quint64, std::function<void()>>>()), m_retry(new QTimer(this))
 {
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, [this] {

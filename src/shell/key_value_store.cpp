@@ -3,11 +3,11 @@
 #include "json_cursor.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QDateTime>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
@@ -305,7 +305,8 @@ static QString writeAtomically(const QString &path, const QJsonObject &values,
         return QStringLiteral("the write failed");
     }
     if (!file.commit())
-        return file.errorString().isEmpty() ? QStringLiteral("the file could not be replaced") : file.errorString();
+        return file.errorString().isEmpty() ? QStringLiteral("the file could not be replaced")
+                                            : file.errorString();
     return {};
 }
 

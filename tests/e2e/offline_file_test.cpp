@@ -104,7 +104,8 @@ void OfflineFileTest::aFailedWriteIsShownAndTriedAgainUntilItLands()
 
     h.ui()->board()->addCard(roadmap.options.at(0), QStringLiteral("Buy milk"), QString());
     QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("queueSaveError")), kWait);
-    QVERIFY2(shownText(h, QStringLiteral("queueSaveError")).startsWith(u"Your offline changes could not be saved: "),
+    QVERIFY2(shownText(h, QStringLiteral("queueSaveError"))
+                 .startsWith(u"Your offline changes could not be saved: "),
              qPrintable(shownText(h, QStringLiteral("queueSaveError"))));
     QVERIFY(!h.ui()->queue()->saveError().isEmpty());
     h.shot(QStringLiteral("offline-file-unsaved"));
@@ -126,7 +127,8 @@ void OfflineFileTest::anUnreadableFileIsSetAsideBeforeAnythingIsWritten()
     UiHarness h;
     const Roadmap roadmap = seedRoadmap(h.github());
     // A queue file cut off in the middle, as a crash or a full disk leaves one.
-    const QByteArray damaged = R"({"queue:0123456789ab":"{\"v\":1,\"ops\":[{\"id\":\"c1\",\"kind\":\"move\",)";
+    const QByteArray damaged =
+        R"({"queue:0123456789ab":"{\"v\":1,\"ops\":[{\"id\":\"c1\",\"kind\":\"move\",)";
     {
         QFile file(QDir(h.dataDir()).filePath(kQueueFile));
         QVERIFY(file.open(QIODevice::WriteOnly));

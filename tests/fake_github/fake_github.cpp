@@ -267,7 +267,13 @@ void FakeGitHub::handle(RecordedRequest request, QTcpSocket *socket)
         socket->abort();
         return;
     }
-    Answer answer = this->answer(request);
+    Answer answer;
+    if (fault && fault->refuses) {
+        answer.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+        answer.body = "{}";
+    } else {
+        answer = this->answer(request);
+    }
     if (fault && fault->cut == Fault::Cut::AfterApplying) {
         Q_EMIT requestReceived(request.route);
         socket->abort();

@@ -41,6 +41,8 @@ struct Fault {
     // Cut the connection once the request has arrived, with no answer at all: before the request
     // takes effect, or after (GitHub applied it; only the answer is lost).
     enum class Cut { None, BeforeApplying, AfterApplying } cut = Cut::None;
+    // GitHub refuses the request: it is answered with the fault but never applied.
+    bool refuses = false;
     // Extra header lines of the answer (a Location for a redirection, say).
     Headers headers;
     // How many requests it applies to; -1 = until cleared.

@@ -13,6 +13,38 @@ ColumnLayout {
     property bool problemsExpanded: false
     spacing: 0
 
+    Loader {
+        active: strips.model.notice !== ""
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: Rectangle {
+            objectName: "boardNoticeStrip"
+            color: Qt.rgba(Theme.destructive.r, Theme.destructive.g, Theme.destructive.b, 0.08)
+            implicitHeight: noticeRow.implicitHeight + 12
+            RowLayout {
+                id: noticeRow
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
+                anchors.leftMargin: 16; anchors.rightMargin: 16
+                Text {
+                    objectName: "boardNotice"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Theme.destructive
+                    text: strips.model.notice
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                AppButton {
+                    objectName: "dismissBoardNotice"
+                    variant: "link"; size: "small"
+                    text: "Dismiss"
+                    onClicked: strips.model.dismissNotice()
+                }
+            }
+        }
+    }
     // The offline changes file: a write that failed (shown until one lands), a Change kept out of
     // it because it quotes the token, and a file that could not be read and was set aside.
     Loader {

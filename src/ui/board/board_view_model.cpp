@@ -90,6 +90,19 @@ ChangeQueue *BoardViewModel::queue() const
     return m_deps.queue;
 }
 
+void BoardViewModel::showNotice(const QString &text)
+{
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    emit noticeChanged();
+}
+
+void BoardViewModel::dismissNotice()
+{
+    showNotice(QString());
+}
+
 bool BoardViewModel::showAllRepos() const
 {
     return m_deps.selection && m_deps.selection->showAllRepos();

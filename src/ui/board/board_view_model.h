@@ -58,6 +58,7 @@ class BoardViewModel : public QObject {
     // The change queue, for the state of its file.
     Q_PROPERTY(quorvel::ChangeQueue *queue READ queue CONSTANT)
     Q_MOC_INCLUDE("changes/change_queue.h")
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY viewChanged)
     Q_PROPERTY(bool fetching READ fetching NOTIFY viewChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY viewChanged)
@@ -106,6 +107,11 @@ public:
     [[nodiscard]] bool itemsLoading() const { return m_itemsLoading; }
     [[nodiscard]] bool online() const;
     [[nodiscard]] ChangeQueue *queue() const;
+    [[nodiscard]] QString notice() const { return m_notice; }
+    // Something to say on the board until dismissed or replaced (an edit from a card panel that
+    // has since closed).
+    void showNotice(const QString &text);
+    Q_INVOKABLE void dismissNotice();
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
     [[nodiscard]] bool fetching() const { return m_fetching; }
     [[nodiscard]] bool saving() const { return m_saving > 0; }
@@ -174,6 +180,7 @@ public:
 
 signals:
     void viewChanged();
+    void noticeChanged();
     void searchTextChanged();
     void dragChanged();
     // The card detail panel shows this card (empty: closes).
@@ -218,6 +225,7 @@ private:
     bool m_moveFailed = false;
     qint64 m_itemsUpdatedAt = 0;
     int m_waitingCount = 0;
+    QString m_notice;
     int m_problemCount = 0;
     QVariantList m_problems;
     int m_thisRepoCount = 0;

@@ -118,6 +118,30 @@ Rectangle {
                 onUseMine: (id) => panel.model.useMine(id)
             }
 
+            // Why the last edit did not reach GitHub; the card is shown as it was.
+            RowLayout {
+                objectName: "editErrorRow"
+                Layout.fillWidth: true
+                visible: panel.model !== null && panel.model.editError !== ""
+                spacing: 8
+                Text {
+                    objectName: "editError"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Theme.destructive
+                    text: panel.model ? panel.model.editError : ""
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                AppButton {
+                    variant: "link"; size: "small"
+                    text: "Dismiss"
+                    onClicked: panel.model.dismissEditError()
+                }
+            }
+
             // Title.
             Text {
                 textFormat: Text.PlainText

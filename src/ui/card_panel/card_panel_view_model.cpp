@@ -87,6 +87,7 @@ void CardPanelViewModel::setProjectId(const QString &projectId)
 {
     if (projectId == m_projectId)
         return;
+    commitOpenEdits();
     m_projectId = projectId;
     // The panel only reads what the board view loads; it never fetches the board itself.
     m_items.setQuery(query_keys::projectItems(projectId), {}, false);
@@ -98,6 +99,8 @@ void CardPanelViewModel::setItemId(const QString &itemId)
 {
     if (itemId == m_itemId)
         return;
+    // A click on another card, or the panel closing, is not a cancel: what was typed is sent.
+    commitOpenEdits();
     m_itemId = itemId;
     ++m_generation;
     // A new card: nothing of the last one's actions or confirmations carries over.
@@ -107,6 +110,7 @@ void CardPanelViewModel::setItemId(const QString &itemId)
     m_commentActionError.clear();
     m_convertError.clear();
     m_deleteError.clear();
+    m_editError.clear();
     m_posting = m_rendering = m_savingComment = m_deleting = false;
     m_sendingIssueEdit = 0;
     m_convertPhase.clear();
@@ -165,7 +169,17 @@ void CardPanelViewModel::recompute()
         m_card ? m_card->itemId + QChar(0) + m_card->title + QChar(0) + m_card->body : QString();
     if (key != m_resetKey) {
         m_resetKey = key;
-        resetPanelState();
+        const QString shownItem = m_card ? m_card->itemId : QString();
+        const bool otherCard = shownItem != m_resetItemId;
+        if (otherCard) {
+            // A comment being written stays with its card until it is posted or cleared.
+            if (!m_resetItemId.isEmpty() && !m_commentText.isEmpty())
+                m_commentDrafts.insert(m_resetItemId, m_commentText);
+            else
+                m_commentDrafts.remove(m_resetItemId);
+            m_resetItemId = shownItem;
+        }
+        resetPanelState(otherCard);
     }
     if (m_card && hasThread(*m_card) && m_deps.commentsQuery) {
         const QuerySpec query = m_deps.commentsQuery(*m_card->sourceRepoFullName, m_card->issueNumber);
@@ -179,19 +193,37 @@ void CardPanelViewModel::recompute()
     Q_EMIT panelChanged();
 }
 
-void CardPanelViewModel::resetPanelState()
+void CardPanelViewModel::resetPanelState(bool otherCard)
 {
-    m_editingTitle = false;
-    m_titleDraft = title();
-    m_editingBody = false;
-    m_bodyDraft = body();
-    m_commentText.clear();
+    // The same card changed under the panel (its own edit landed, a refresh): what the user is
+    // typing stays.
+    if (otherCard || !m_editingTitle) {
+        m_editingTitle = false;
+        m_titleDraft = title();
+    }
+    if (otherCard || !m_editingBody) {
+        m_editingBody = false;
+        m_bodyDraft = body();
+    }
+    if (!otherCard) {
+        updateHold();
+        return;
+    }
+    m_commentText = m_commentDrafts.take(m_resetItemId);
     m_commentMode = QStringLiteral("write");
     m_previewHtml.reset();
     m_editingCommentId = 0;
     m_editCommentDraft.clear();
     m_confirmingDelete = false;
     updateHold();
+}
+
+void CardPanelViewModel::commitOpenEdits()
+{
+    if (m_editingTitle)
+        commitTitle();
+    if (m_editingBody)
+        commitBody();
 }
 
 void CardPanelViewModel::updateHold()
@@ -491,9 +523,19 @@ QCoro::Task<> CardPanelViewModel::sendText(bool isTitle, QString text)
             co_return;
         }
     } catch (...) {
-        // The board mutations roll the card back; the panel shows the card as the board has it.
-        if (self && self->m_generation == generation)
+        // The board mutations roll the card back; the panel shows the card as the board has it,
+        // and says why.
+        const QString message = errorMessage(std::current_exception());
+        const QString what = isTitle ? QStringLiteral("Couldn't save the title")
+                                     : QStringLiteral("Couldn't save the description");
+        if (self && self->m_generation == generation) {
+            self->showEditError(what, message);
             Q_EMIT self->actionFinished(isTitle ? QStringLiteral("title") : QStringLiteral("body"), false);
+        } else if (self) {
+            // The panel has moved on to another card: the board says it.
+            Q_EMIT self->boardNotice(what + QStringLiteral(" of \u201C") + card.title +
+                                     QStringLiteral("\u201D: ") + message);
+        }
         co_return;
     }
     if (self && self->m_generation == generation)
@@ -517,16 +559,21 @@ QCoro::Task<> CardPanelViewModel::runMove(QString optionId, QString optionName)
     if (!m_deps.mutations)
         co_return;
     QPointer<CardPanelViewModel> self(this);
-    bool ok = true;
+    const quint64 generation = m_generation;
+    clearEditError();
+    std::exception_ptr error;
     try {
         QCoro::Task<MutationResult> moving =
             m_deps.mutations->moveCard(MoveCardInput{m_itemId, optionId, optionName});
         co_await moving;
     } catch (...) {
-        ok = false;
+        error = std::current_exception();
     }
-    if (self)
-        Q_EMIT self->actionFinished(QStringLiteral("move"), ok);
+    if (!self)
+        co_return;
+    if (error && self->m_generation == generation)
+        self->showEditError(QStringLiteral("Couldn't move the card to ") + optionName, errorMessage(error));
+    Q_EMIT self->actionFinished(QStringLiteral("move"), !error);
 }
 
 void CardPanelViewModel::toggleLabelPicker()
@@ -568,16 +615,24 @@ QCoro::Task<> CardPanelViewModel::runLabel(QString action, Label label)
     if (!m_deps.mutations || !m_card)
         co_return;
     QPointer<CardPanelViewModel> self(this);
+    const quint64 generation = m_generation;
     ChangeLabelInput input{m_card->itemId, m_card->issueNodeId.value_or(QString()), action, label};
-    bool ok = true;
+    clearEditError();
+    std::exception_ptr error;
     try {
         QCoro::Task<MutationResult> changing = m_deps.mutations->changeLabel(input);
         co_await changing;
     } catch (...) {
-        ok = false;
+        error = std::current_exception();
     }
-    if (self)
-        Q_EMIT self->actionFinished(QStringLiteral("label"), ok);
+    if (!self)
+        co_return;
+    if (error && self->m_generation == generation)
+        self->showEditError((action == QLatin1String("add") ? QStringLiteral("Couldn't add the label ")
+                                                            : QStringLiteral("Couldn't remove the label ")) +
+                                label.name,
+                            errorMessage(error));
+    Q_EMIT self->actionFinished(QStringLiteral("label"), !error);
 }
 
 // --- Comments ----------------------------------------------------------------------------------
@@ -800,18 +855,42 @@ QCoro::Task<> CardPanelViewModel::runStateToggle(QString state)
     input.issueId = *m_card->issueNodeId;
     input.itemId = m_card->itemId;
     input.fields.state = state;
-    setPanel([this] { ++m_sendingIssueEdit; });
-    bool ok = true;
+    setPanel([this] {
+        ++m_sendingIssueEdit;
+        m_editError.clear();
+    });
+    std::exception_ptr error;
     try {
         QCoro::Task<MutationResult> editing = m_deps.mutations->editIssue(input);
         co_await editing;
     } catch (...) {
-        ok = false;
+        error = std::current_exception();
     }
     if (!self || self->m_generation != generation)
         co_return;
     self->setPanel([&] { --self->m_sendingIssueEdit; });
-    Q_EMIT self->actionFinished(QStringLiteral("state"), ok);
+    if (error)
+        self->showEditError(state == QLatin1String("CLOSED") ? QStringLiteral("Couldn't close the issue")
+                                                             : QStringLiteral("Couldn't reopen the issue"),
+                            errorMessage(error));
+    Q_EMIT self->actionFinished(QStringLiteral("state"), !error);
+}
+
+void CardPanelViewModel::showEditError(const QString &what, const QString &message)
+{
+    const QString text = message.isEmpty() ? what + u'.' : what + QStringLiteral(": ") + message;
+    setPanel([this, text] { m_editError = text; });
+}
+
+void CardPanelViewModel::clearEditError()
+{
+    if (!m_editError.isEmpty())
+        setPanel([this] { m_editError.clear(); });
+}
+
+void CardPanelViewModel::dismissEditError()
+{
+    clearEditError();
 }
 
 void CardPanelViewModel::askDelete()
@@ -864,13 +943,22 @@ QCoro::Task<> CardPanelViewModel::runDelete()
         m_deleting = true;
         m_deleteError.clear();
     });
+    const QString cardTitle = m_card->title;
     std::exception_ptr error;
+    QString issueKept;
     try {
         QCoro::Task<MutationResult> deleting = m_deps.mutations->deleteCard(input);
-        co_await deleting;
+        const MutationResult result = co_await deleting;
+        issueKept = result.issueKept;
     } catch (...) {
         error = std::current_exception();
     }
+    if (self && !error && !issueKept.isEmpty())
+        Q_EMIT self->boardNotice(
+            QStringLiteral("\u201C") + cardTitle +
+            QStringLiteral("\u201D was removed from the board, but the issue itself was not "
+                           "deleted: ") +
+            issueKept);
     if (!self || self->m_generation != generation)
         co_return;
     self->setPanel([&] {

@@ -6,6 +6,7 @@
 #include "changes/change.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -101,6 +102,9 @@ class CardPanelViewModel : public QObject {
     Q_PROPERTY(QString commentActionError READ commentActionError NOTIFY panelChanged)
     Q_PROPERTY(QString convertError READ convertError NOTIFY panelChanged)
     Q_PROPERTY(QString deleteError READ deleteError NOTIFY panelChanged)
+    // Why the last title, description, Status, label or open/closed edit did not reach GitHub
+    // (the card is shown as it was); empty once another edit starts or the card changes.
+    Q_PROPERTY(QString editError READ editError NOTIFY panelChanged)
     Q_PROPERTY(bool canConvert READ canConvert NOTIFY panelChanged)
     Q_PROPERTY(QString convertToolTip READ convertToolTip NOTIFY panelChanged)
 
@@ -182,6 +186,8 @@ public:
     [[nodiscard]] QString commentActionError() const { return m_commentActionError; }
     [[nodiscard]] QString convertError() const { return m_convertError; }
     [[nodiscard]] QString deleteError() const { return m_deleteError; }
+    [[nodiscard]] QString editError() const { return m_editError; }
+    Q_INVOKABLE void dismissEditError();
     [[nodiscard]] bool canConvert() const;
     [[nodiscard]] QString convertToolTip() const;
 
@@ -228,10 +234,16 @@ Q_SIGNALS:
     void closeRequested();
     // An action started by the panel ended (tests, screen readers).
     void actionFinished(const QString &action, bool ok);
+    // Something the board should say once the panel has closed (a card removed from the board
+    // whose issue GitHub would not delete).
+    void boardNotice(const QString &text);
 
 private:
     void recompute();
-    void resetPanelState();
+    void resetPanelState(bool otherCard);
+    void commitOpenEdits();
+    void showEditError(const QString &what, const QString &message);
+    void clearEditError();
     void updateHold();
     void updateComments();
     void updateLabelsQuery();
@@ -295,6 +307,9 @@ private:
     QString m_commentActionError;
     QString m_convertError;
     QString m_deleteError;
+    QString m_editError;
+    QString m_resetItemId;                   // the card the panel's typing belongs to
+    QHash<QString, QString> m_commentDrafts; // comments being written, by card
 };
 
 } // namespace quorvel

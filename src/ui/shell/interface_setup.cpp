@@ -334,6 +334,8 @@ void Interface::createCardPanel()
     };
     deps.labelsQuery = [queries](QString owner, QString name) { return queries->repoLabels(owner, name); };
     m_cardPanel = new CardPanelViewModel(std::move(deps), this);
+    // What an edit of a card whose panel has since closed has to say, the board says.
+    connect(m_cardPanel, &CardPanelViewModel::boardNotice, m_board, &BoardViewModel::showNotice);
 
     // The panel's conversions and labels work in the board's home repository.
     const auto followRepo = [this] {
