@@ -82,19 +82,22 @@ QCoro::Task<MutationResult> sendComment(GitHubTransport *t, MutationContext ctx,
     co_return r;
 }
 
-// `made` receives the new draft's item id as soon as GitHub has made it, so that a Change recorded
-// after a later failure finishes that draft instead of making another.
+// `made` receives the new draft's item as soon as GitHub has made it, so that a Change recorded, or
+// a retry made, after a later failure finishes that draft instead of making another. A draft
+// already in `made` is only given its Status.
 QCoro::Task<MutationResult> sendCreate(GitHubTransport *t, MutationContext ctx, CreateCardInput input,
-                                       QPointer<QueryCache> cache, std::shared_ptr<QString> made)
+                                       QPointer<QueryCache> cache, std::shared_ptr<QJsonObject> made)
 {
     const QString body = input.body.value_or(QString());
-    const QJsonObject data = co_await addDraftIssue(t, ctx.projectId, input.title, body, ctx.token);
-    const QJsonObject item = data.value(QLatin1String("addProjectV2DraftIssue"))
-                                 .toObject()
-                                 .value(QLatin1String("projectItem"))
-                                 .toObject();
+    if (made->isEmpty()) {
+        const QJsonObject data = co_await addDraftIssue(t, ctx.projectId, input.title, body, ctx.token);
+        *made = data.value(QLatin1String("addProjectV2DraftIssue"))
+                    .toObject()
+                    .value(QLatin1String("projectItem"))
+                    .toObject();
+    }
+    const QJsonObject item = *made;
     const QString itemId = item.value(QLatin1String("id")).toString();
-    *made = itemId;
     const QJsonObject moved = co_await updateItemStatus(t, ctx.projectId, itemId, input.statusFieldId,
                                                         input.statusOptionId, ctx.token);
     Q_UNUSED(moved);
@@ -508,7 +511,11 @@ QCoro::Task<> BoardMutations::createBody(MutationContext ctx, CreateCardInput in
 {
     GitHubTransport *transport = m_transport;
     QPointer<QueryCache> cache = m_cache;
-    auto made = std::make_shared<QString>();
+    // A draft GitHub made on an earlier try, whose Status it then refused, is finished rather
+    // than made again.
+    const QString halfMadeKey =
+        ctx.projectId + QChar(0) + input.title + QChar(0) + input.body.value_or(QString());
+    auto made = std::make_shared<QJsonObject>(m_halfMadeDrafts.value(halfMadeKey));
     const Direct direct = [transport, ctx, input, cache, made]() {
         return sendCreate(transport, ctx, input, cache, made);
     };
@@ -520,7 +527,7 @@ QCoro::Task<> BoardMutations::createBody(MutationContext ctx, CreateCardInput in
         c.cardTitle = input.title;
         c.uncertain = uncertain;
         if (!made->isEmpty())
-            c.createdItemId = *made;
+            c.createdItemId = made->value(QLatin1String("id")).toString();
         c.title = input.title;
         c.body = input.body.value_or(QString());
         c.statusFieldId = input.statusFieldId;
@@ -529,8 +536,26 @@ QCoro::Task<> BoardMutations::createBody(MutationContext ctx, CreateCardInput in
         return stampChange(c, nowOf(cache));
     };
     QPointer<BoardMutations> self(this);
-    QCoro::Task<MutationResult> task = sendOrQueue(QString(), direct, build);
-    const MutationResult r = co_await task;
+    MutationResult r;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<MutationResult> task = sendOrQueue(QString(), direct, build);
+        r = co_await task;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) {
+        if (error && !made->isEmpty())
+            self->m_halfMadeDrafts.insert(halfMadeKey, *made);
+        else
+            self->m_halfMadeDrafts.remove(halfMadeKey);
+    }
+    if (error) {
+        // The draft GitHub did make is on the board, in the lane GitHub has it in.
+        if (!made->isEmpty() && cache)
+            cache->invalidate(projectItemsKey(ctx.projectId));
+        std::rethrow_exception(error);
+    }
     *out = r;
     if (r.queued || !r.card || !cache || !self)
         co_return; // a queued card shows through the overlay, in its lane

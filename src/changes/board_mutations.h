@@ -5,6 +5,7 @@
 #include "changes/mutation_state.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -209,6 +210,8 @@ private:
     QPointer<SyncScheduler> m_scheduler;
     MutationContext m_context;
     std::function<bool()> m_reducedMotion;
+    // Drafts GitHub made whose Status it then refused, by board, title and body.
+    QHash<QString, QJsonObject> m_halfMadeDrafts;
     struct States {
         MutationState *create, *move, *edit, *label, *comment, *remove, *convert, *editComment,
             *deleteComment, *preview;

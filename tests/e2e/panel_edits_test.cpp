@@ -46,6 +46,7 @@ private Q_SLOTS:
     void aRefusedEditSaysWhyInThePanel_data();
     void aRefusedEditSaysWhyInThePanel();
     void anIssueGitHubWouldNotDeleteIsNotReportedDeleted();
+    void aNewCardWhoseStatusIsRefusedIsFinishedNotMadeAgain();
 };
 
 void PanelEditsTest::whatIsTypedIsSentWhenAnotherCardIsClicked_data()
@@ -187,6 +188,39 @@ void PanelEditsTest::anIssueGitHubWouldNotDeleteIsNotReportedDeleted()
     QTRY_VERIFY_WITH_TIMEOUT(!cardItem(h.window(), QStringLiteral("Ship it")), kWait);
     QVERIFY(h.click(QStringLiteral("dismissBoardNotice")));
     QTRY_VERIFY_WITH_TIMEOUT(!h.item(QStringLiteral("boardNotice")), kWait);
+}
+
+// "Add card" makes the draft, then gives it its Status. When GitHub refuses the Status, the draft
+// that exists is shown, and the next "Add card" of the same text only sets the Status.
+void PanelEditsTest::aNewCardWhoseStatusIsRefusedIsFinishedNotMadeAgain()
+{
+    UiHarness h;
+    auto &data = h.github();
+    const Roadmap roadmap = seedRoadmap(data);
+    QVERIFY(openRoadmap(h, roadmap));
+    const auto shownCount = [&h] {
+        int n = 0;
+        for (const Card &card : h.ui()->board()->displayedCards())
+            n += card.title == u"Buy milk" ? 1 : 0;
+        return n;
+    };
+    const auto draftStatus = [&] {
+        for (const auto &item : data.project(roadmap.projectId)->items)
+            if (item.draft && item.draft->title == u"Buy milk")
+                return item.values.value(roadmap.fieldId).toString();
+        return QString();
+    };
+    h.server().setFault(QStringLiteral("UpdateItemStatus"), refused());
+    h.ui()->board()->addCard(roadmap.options.at(1), QStringLiteral("Buy milk"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(draftsTitled(data, roadmap, QStringLiteral("Buy milk")), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kWait); // the draft GitHub has, without its Status
+    QVERIFY(draftStatus().isEmpty());
+
+    h.ui()->board()->addCard(roadmap.options.at(1), QStringLiteral("Buy milk"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(draftStatus(), roadmap.options.at(1), kWait);
+    QCOMPARE(draftsTitled(data, roadmap, QStringLiteral("Buy milk")), 1);
+    QCOMPARE(h.server().requestCount(QStringLiteral("AddDraftIssue")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kWait);
 }
 
 QTEST_MAIN(PanelEditsTest)
