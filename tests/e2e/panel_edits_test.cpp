@@ -2,6 +2,8 @@
 // moves on, and an edit GitHub refuses says so where it was made (or on the board, once the panel
 // has gone).
 #include "board_driving.h"
+#include "changes/change_queue.h"
+#include "github/connectivity_monitor.h"
 #include "ui/board/board_view_model.h"
 
 using namespace quorvel;
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void aRefusedEditSaysWhyInThePanel();
     void anIssueGitHubWouldNotDeleteIsNotReportedDeleted();
     void aNewCardWhoseStatusIsRefusedIsFinishedNotMadeAgain();
+    void aCardOnItsWayToGitHubIsNotDeletedHalfway();
 };
 
 void PanelEditsTest::whatIsTypedIsSentWhenAnotherCardIsClicked_data()
@@ -221,6 +224,36 @@ void PanelEditsTest::aNewCardWhoseStatusIsRefusedIsFinishedNotMadeAgain()
     QCOMPARE(draftsTitled(data, roadmap, QStringLiteral("Buy milk")), 1);
     QCOMPARE(h.server().requestCount(QStringLiteral("AddDraftIssue")), 1);
     QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kWait);
+}
+
+// A card made offline whose making is being sent when the user deletes it: the panel says it
+// cannot be taken back now, rather than closing and letting the draft appear on GitHub after all.
+void PanelEditsTest::aCardOnItsWayToGitHubIsNotDeletedHalfway()
+{
+    UiHarness h;
+    auto &data = h.github();
+    const Roadmap roadmap = seedRoadmap(data);
+    QVERIFY(openRoadmap(h, roadmap));
+    h.ui()->connectivity()->setSimulateOffline(true);
+    h.ui()->board()->addCard(roadmap.options.at(0), QStringLiteral("Buy milk"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->queue()->getOps().size(), 1, kWait);
+    openCard(h, QStringLiteral("Buy milk"));
+
+    Fault slow;
+    slow.headDelayMs = 3000;
+    slow.times = 1;
+    h.server().setFault(QStringLiteral("AddDraftIssue"), slow);
+    h.ui()->connectivity()->setSimulateOffline(false);
+    h.ui()->connectivity()->checkNow();
+    QTRY_VERIFY_WITH_TIMEOUT(h.ui()->queue()->getBusyId().has_value(), kWait);
+
+    QVERIFY(h.clickWhenShown(QStringLiteral("deleteButton")));
+    QVERIFY(h.clickWhenShown(QStringLiteral("confirmDelete")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        h.ui()->cardPanel()->property("deleteError").toString().contains(u"being sent to GitHub"), kWait);
+    QVERIFY(!h.ui()->board()->openCardId().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(draftsTitled(data, roadmap, QStringLiteral("Buy milk")), 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(h.ui()->queue()->getOps().isEmpty(), kWait);
 }
 
 QTEST_MAIN(PanelEditsTest)

@@ -917,6 +917,22 @@ void CardPanelViewModel::confirmDelete()
         // Each removal recomputes the panel (and the card goes with its create): work on copies.
         const ChangeList own = m_ownChanges;
         const QString localId = m_card->itemId;
+        // A card whose making is on its way to GitHub cannot be taken back halfway: it would
+        // appear on GitHub after the panel said it was gone.
+        if (m_deps.queue) {
+            const std::optional<QString> busy = m_deps.queue->getBusyId();
+            for (const Change &change : own) {
+                if (busy && change.id == *busy && change.itemId == localId) {
+                    setPanel([this] {
+                        m_confirmingDelete = false;
+                        m_deleteError = QStringLiteral(
+                            "This card is being sent to GitHub right now, so it can't be deleted yet. "
+                            "Try again in a moment.");
+                    });
+                    return;
+                }
+            }
+        }
         if (m_deps.queue) {
             for (const Change &change : own) {
                 if (change.itemId == localId && m_deps.queue->getBusyId() != change.id)
