@@ -12,9 +12,11 @@
 #include "ui/card_panel/card_panel_rules.h"
 #include "ui/sanitiser/html_sanitiser.h"
 
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLocale>
+#include <QTimer>
 
 namespace quorvel {
 
@@ -220,10 +222,14 @@ void CardPanelViewModel::resetPanelState(bool otherCard)
 
 void CardPanelViewModel::commitOpenEdits()
 {
+    // Sent from the event loop: the switch that asked for this is still being made, and the
+    // board's own change of the card must not land inside it.
+    m_deferSends = true;
     if (m_editingTitle)
         commitTitle();
     if (m_editingBody)
         commitBody();
+    m_deferSends = false;
 }
 
 void CardPanelViewModel::updateHold()
@@ -453,7 +459,7 @@ void CardPanelViewModel::commitTitle()
         m_titleDraft = title();
     });
     if (send)
-        sendText(true, *send);
+        sendText(true, *send, m_deferSends);
 }
 
 void CardPanelViewModel::cancelTitle()
@@ -481,7 +487,7 @@ void CardPanelViewModel::commitBody()
     const std::optional<QString> send = bodyToSend(m_card->body, m_bodyDraft);
     setPanel([this] { m_editingBody = false; });
     if (send)
-        sendText(false, *send);
+        sendText(false, *send, m_deferSends);
 }
 
 void CardPanelViewModel::cancelBody()
@@ -492,13 +498,21 @@ void CardPanelViewModel::cancelBody()
     });
 }
 
-QCoro::Task<> CardPanelViewModel::sendText(bool isTitle, QString text)
+QCoro::Task<> CardPanelViewModel::sendText(bool isTitle, QString text, bool later)
 {
     if (!m_card || !m_deps.mutations)
         co_return;
     const Card card = *m_card;
     QPointer<CardPanelViewModel> self(this);
     const quint64 generation = m_generation;
+    if (later) {
+        QTimer tick;
+        tick.setSingleShot(true);
+        tick.start(0);
+        co_await tick;
+        if (!self || !self->m_deps.mutations)
+            co_return;
+    }
     try {
         switch (textRoute(card)) {
         case TextRoute::Draft: {

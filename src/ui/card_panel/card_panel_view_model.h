@@ -248,7 +248,8 @@ private:
     void updateComments();
     void updateLabelsQuery();
     void setPanel(const std::function<void()> &change);
-    QCoro::Task<> sendText(bool title, QString text);
+    // `later`: from the event loop rather than at once.
+    QCoro::Task<> sendText(bool title, QString text, bool later = false);
     QCoro::Task<> runMove(QString optionId, QString optionName);
     QCoro::Task<> runLabel(QString action, Label label);
     QCoro::Task<> runPreview(QString text);
@@ -308,6 +309,7 @@ private:
     QString m_convertError;
     QString m_deleteError;
     QString m_editError;
+    bool m_deferSends = false;
     QString m_resetItemId;                   // the card the panel's typing belongs to
     QHash<QString, QString> m_commentDrafts; // comments being written, by card
 };
