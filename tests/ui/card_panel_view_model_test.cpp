@@ -396,13 +396,14 @@ void CardPanelViewModelTest::panelStateResetsWhenCardChanges()
     rig.panel->beginBodyEdit();
     rig.panel->setBodyDraft(QStringLiteral("half written"));
     rig.panel->setCommentText(QStringLiteral("draft comment"));
-    // A refresh brings a new title: the drafts go, the picker stays.
+    // A refresh brings a new title: the description draft goes, the picker stays, and the
+    // comment being written stays the user's.
     rig.issue(0)->title = QStringLiteral("Renamed elsewhere");
     await(rig.board->refetch());
     QCOMPARE(rig.panel->title(), QStringLiteral("Renamed elsewhere"));
     QVERIFY(!rig.panel->editingBody());
     QCOMPARE(rig.panel->bodyDraft(), QStringLiteral("Body 1"));
-    QCOMPARE(rig.panel->commentText(), QString());
+    QCOMPARE(rig.panel->commentText(), QStringLiteral("draft comment"));
     QVERIFY(rig.panel->labelPickerOpen());
 }
 

@@ -197,17 +197,14 @@ void CardPanelViewModel::recompute()
 
 void CardPanelViewModel::resetPanelState(bool otherCard)
 {
-    // The same card changed under the panel (its own edit landed, a refresh): what the user is
-    // typing stays.
-    if (otherCard || !m_editingTitle) {
-        m_editingTitle = false;
-        m_titleDraft = title();
-    }
-    if (otherCard || !m_editingBody) {
-        m_editingBody = false;
-        m_bodyDraft = body();
-    }
+    m_editingTitle = false;
+    m_titleDraft = title();
+    m_editingBody = false;
+    m_bodyDraft = body();
+    // The comment being written is the user's until they post or clear it: a refresh of the
+    // same card leaves it, and another card keeps it for when this one opens again.
     if (!otherCard) {
+        m_confirmingDelete = false;
         updateHold();
         return;
     }
