@@ -1,10 +1,11 @@
-// Wobbet: every pose and drink builds, the right animations run, reduced motion stops them all
-// (a walking figure only pulses), and the celebration overlay shows, restarts and stays out of
+// Wobbet: every pose and drink builds, the right motions play in a burst, reduced motion stops them
+// all (a walking figure only pulses), and the celebration overlay shows, restarts and stays out of
 // the way of the pointer.
 #include "ui/common/appearance.h"
 #include "ui/common/engine_setup.h"
 #include "ui/common/theme.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,24 +17,33 @@ using namespace quorvel;
 
 namespace {
 
-QStringList runningAnimations(QObject *mascot)
+// The phases of the figure's motions and the values they rest at.
+const QList<QPair<const char *, double>> &phases()
 {
-    QStringList running;
-    for (QObject *child : mascot->children()) {
-        if (!child->inherits("QQuickAbstractAnimation") || !child->property("running").toBool()) {
-            continue;
+    static const QList<QPair<const char *, double>> list{
+        {"bobY", 0},     {"waveAngle", 0}, {"eyeScale", 1},  {"steamPhase", 0.3}, {"cheersAngle", 0},
+        {"walkBobY", 0}, {"legAngle", 0},  {"swayAngle", 0}, {"laneOffset", 0},   {"pulse", 1}};
+    return list;
+}
+
+// Watches one burst from its start and names every phase that left its resting value.
+QStringList motionsOfABurst(QObject *mascot)
+{
+    mascot->setProperty("bursting", false);
+    mascot->setProperty("bursting", true);
+    QStringList moved;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < mascot->property("burstMs").toInt() + 400) {
+        QTest::qWait(15);
+        for (const auto &[name, rest] : phases()) {
+            if (!qFuzzyCompare(1 + mascot->property(name).toDouble(), 1 + rest) &&
+                !moved.contains(QLatin1String(name)))
+                moved << QLatin1String(name);
         }
-        // Name an animation by the first property it drives.
-        QString name = child->property("property").toString();
-        for (QObject *step : child->children()) {
-            if (name.isEmpty()) {
-                name = step->property("property").toString();
-            }
-        }
-        running << name;
     }
-    running.sort();
-    return running;
+    moved.sort();
+    return moved;
 }
 
 } // namespace
@@ -75,7 +85,8 @@ void MascotTest::init()
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(400, 300);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 void MascotTest::cleanup()
@@ -144,16 +155,20 @@ void MascotTest::posesAnimate()
                {{"pose", pose}, {"drink", drink}, {"walking", walking}, {"reducedMotion", false}});
     QVERIFY(mascot);
     QCOMPARE(mascot->property("implicitWidth").toReal(), 120.0);
-    QCOMPARE(runningAnimations(mascot), moving);
+    QCOMPARE(motionsOfABurst(mascot), moving);
+    // The burst ends in the resting look.
+    QVERIFY(!mascot->property("bursting").toBool());
+    for (const auto &[name, rest] : phases())
+        QVERIFY2(qFuzzyCompare(1 + mascot->property(name).toDouble(), 1 + rest), name);
 
     mascot->setProperty("reducedMotion", true);
-    QCOMPARE(runningAnimations(mascot), reduced);
+    QCOMPARE(motionsOfABurst(mascot), reduced);
 
     // Not animated and not walking: a still drawing.
     mascot->setProperty("reducedMotion", false);
     mascot->setProperty("animated", false);
     mascot->setProperty("walking", false);
-    QCOMPARE(runningAnimations(mascot), QStringList());
+    QCOMPARE(motionsOfABurst(mascot), QStringList());
 }
 
 void MascotTest::overlayCelebratesAndRestarts()

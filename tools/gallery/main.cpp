@@ -1,6 +1,10 @@
 // gallery --out DIR [--only NAME]: renders every registered screen in each of its states, light
 // and dark, at 1400×900 and 900×600, to DIR/<screen>-<state>-<scheme>-<size>.png.
+// gallery --idle-cpu SECONDS [--only NAME] [--default-backend]: shows each state instead, light at
+// 1400×900 with motion on, in the active window, and prints the processor time it takes while
+// nothing happens (bench/idle_cpu).
 #include "gallery.h"
+#include "idle_cpu.h"
 
 #include "ui/common/appearance.h"
 #include "ui/common/engine_setup.h"
@@ -17,6 +21,8 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace quorvel;
@@ -43,8 +49,9 @@ struct Variant {
     QSize size;
 };
 
-bool renderOne(const gallery::Screen &screen, const QString &state, const Variant &variant, Theme &theme,
-               Platform &platform, Format &format, const QString &outDir)
+// Builds the screen in its state, shows it and lets it settle, then hands the window to `use`.
+bool showScreen(const gallery::Screen &screen, const QString &state, const Variant &variant, Theme &theme,
+                Platform &platform, Format &format, const std::function<bool(QQuickWindow *)> &use)
 {
     theme.setForcedScheme(variant.dark ? QStringLiteral("dark") : QStringLiteral("light"));
     platform.setInfo(currentPlatform());
@@ -76,6 +83,7 @@ bool renderOne(const gallery::Screen &screen, const QString &state, const Varian
     window->resize(variant.size);
     window->setMinimumSize(QSize(1, 1));
     window->show();
+    window->requestActivate();
     if (!QTest::qWaitForWindowExposed(window)) {
         std::fprintf(stderr, "gallery: the window was never exposed\n");
         return false;
@@ -95,7 +103,14 @@ bool renderOne(const gallery::Screen &screen, const QString &state, const Varian
                          qPrintable(screen.name), qPrintable(state));
     }
     gallery::settle(150);
+    const bool used = use(window);
+    window->hide();
+    return used;
+}
 
+bool savePicture(QQuickWindow *window, const gallery::Screen &screen, const QString &state,
+                 const Variant &variant, const QString &outDir)
+{
     if (qEnvironmentVariableIsSet("GALLERY_DUMP"))
         dumpItems(window->contentItem(), 0);
     const QImage image = window->grabWindow();
@@ -104,7 +119,6 @@ bool renderOne(const gallery::Screen &screen, const QString &state, const Varian
             .arg(outDir, screen.name, state, variant.dark ? QStringLiteral("dark") : QStringLiteral("light"))
             .arg(variant.size.width())
             .arg(variant.size.height());
-    window->hide();
     if (image.isNull() || !image.save(file)) {
         std::fprintf(stderr, "gallery: could not write %s\n", qPrintable(file));
         return false;
@@ -113,13 +127,37 @@ bool renderOne(const gallery::Screen &screen, const QString &state, const Varian
     return true;
 }
 
+bool renderOne(const gallery::Screen &screen, const QString &state, const Variant &variant, Theme &theme,
+               Platform &platform, Format &format, const QString &outDir)
+{
+    return showScreen(screen, state, variant, theme, platform, format, [&](QQuickWindow *window) {
+        return savePicture(window, screen, state, variant, outDir);
+    });
+}
+
+bool measureOne(const gallery::Screen &screen, const QString &state, Theme &theme, Platform &platform,
+                Format &format, int seconds)
+{
+    return showScreen(screen, state, Variant{false, {1400, 900}}, theme, platform, format,
+                      [&](QQuickWindow *window) {
+                          gallery::printIdleCpu(window, screen.name + QLatin1Char('-') + state, seconds);
+                          return true;
+                      });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    qputenv("QT_QUICK_BACKEND", "software");
+    // Pictures are drawn in software, as the tests draw; the processor time of a screen can be
+    // measured with Qt Quick's own choice of backend too.
+    bool defaultBackend = false;
+    for (int i = 1; i < argc; ++i)
+        defaultBackend = defaultBackend || std::strcmp(argv[i], "--default-backend") == 0;
+    if (!defaultBackend)
+        qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quorvel gallery"));
 
@@ -131,7 +169,13 @@ int main(int argc, char **argv)
     const QCommandLineOption onlyOption(
         QStringLiteral("only"), QStringLiteral("Only this screen, or screen-state."), QStringLiteral("NAME"));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List screens and states."));
-    parser.addOptions({outOption, onlyOption, listOption});
+    const QCommandLineOption idleOption(
+        QStringLiteral("idle-cpu"),
+        QStringLiteral("Instead of pictures: the processor time of each state while idle, motion on."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption backendOption(QStringLiteral("default-backend"),
+                                           QStringLiteral("Qt Quick's own backend instead of software."));
+    parser.addOptions({outOption, onlyOption, listOption, idleOption, backendOption});
     parser.process(app);
 
     if (parser.isSet(listOption)) {
@@ -140,17 +184,19 @@ int main(int argc, char **argv)
                         qPrintable(screen.states.join(QStringLiteral(", "))));
         return 0;
     }
-    if (!parser.isSet(outOption)) {
+    const bool idle = parser.isSet(idleOption);
+    if (!idle && !parser.isSet(outOption)) {
         std::fprintf(stderr, "gallery: --out DIR is required\n");
         return 2;
     }
     const QString outDir = parser.value(outOption);
-    QDir().mkpath(outDir);
+    if (!idle)
+        QDir().mkpath(outDir);
     const QString only = parser.value(onlyOption);
 
-    // Motion off: dialogs stand fully open and spinners hold still in the pictures.
+    // Motion off for pictures: dialogs stand fully open and spinners hold still. On for measuring.
     FixedAppearance appearance;
-    appearance.set(std::nullopt, false);
+    appearance.set(std::nullopt, idle);
     Theme theme(&appearance);
     Theme::provide(&theme);
     Platform platform(currentPlatform());
@@ -168,6 +214,13 @@ int main(int argc, char **argv)
             const QString fullName = screen.name + QLatin1Char('-') + state;
             if (!only.isEmpty() && only != screen.name && only != fullName)
                 continue;
+            if (idle) {
+                if (measureOne(screen, state, theme, platform, format, parser.value(idleOption).toInt()))
+                    ++rendered;
+                else
+                    ++failures;
+                continue;
+            }
             for (const Variant &variant : variants) {
                 if (renderOne(screen, state, variant, theme, platform, format, outDir))
                     ++rendered;
