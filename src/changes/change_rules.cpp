@@ -6,9 +6,12 @@ namespace quorvel {
 
 namespace {
 
+// An uncertain Change may already be on GitHub, like one on the wire: folding a later edit into
+// it would compare GitHub against a base that its own first half may have changed (a false
+// conflict), or cancel out a label GitHub already has. The later edit follows it instead.
 bool isOpenTwin(const Change &candidate, const Change &change, const std::optional<QString> &busyId)
 {
-    return candidate.isPending() && (!busyId || candidate.id != *busyId) &&
+    return candidate.isPending() && !candidate.uncertain && (!busyId || candidate.id != *busyId) &&
            candidate.itemId == change.itemId && candidate.projectId == change.projectId;
 }
 
@@ -34,7 +37,8 @@ ChangeList mergeChange(const ChangeList &list, const Change &change, const std::
         isLocalItemId(change.itemId)) {
         for (qsizetype i = 0; i < list.size(); ++i) {
             const Change &c = list.at(i);
-            if (c.kind != ChangeKind::Create || c.itemId != change.itemId || (busyId && c.id == *busyId))
+            if (c.kind != ChangeKind::Create || c.itemId != change.itemId || (busyId && c.id == *busyId) ||
+                c.uncertain)
                 continue;
             Change folded = c;
             if (change.kind == ChangeKind::Move) {

@@ -113,6 +113,17 @@ private slots:
         QTest::newRow("a failed label is not an open twin")
             << ChangeList{failedLabel, labelChange(c1, QStringLiteral("remove"), QStringLiteral("L2"))}
             << QStringList{"Add label \"name-L2\"@c1/failed", "Remove label \"name-L2\"@c1"};
+        // A Change whose connection dropped may be on GitHub already: later edits follow it.
+        Change uncertainMove = moveChange(c1, A, B);
+        uncertainMove.uncertain = true;
+        QTest::newRow("an uncertain move is not an open twin")
+            << ChangeList{uncertainMove, moveChange(c1, B, C)}
+            << QStringList{"Move to \"Lane B\"@c1", "Move to \"Lane C\"@c1"};
+        Change uncertainLabel = labelChange(c1, QStringLiteral("add"), QStringLiteral("L2"));
+        uncertainLabel.uncertain = true;
+        QTest::newRow("an uncertain label is not cancelled")
+            << ChangeList{uncertainLabel, labelChange(c1, QStringLiteral("remove"), QStringLiteral("L2"))}
+            << QStringList{"Add label \"name-L2\"@c1", "Remove label \"name-L2\"@c1"};
     }
 
     void mergeChange()

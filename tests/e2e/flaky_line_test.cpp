@@ -47,6 +47,7 @@ class FlakyLineTest : public QObject {
 private Q_SLOTS:
     void anEditWhoseConnectionIsCutLandsOnce_data();
     void anEditWhoseConnectionIsCutLandsOnce();
+    void randomFaultsLeaveGitHubAsTheBoardShows_data();
     void randomFaultsLeaveGitHubAsTheBoardShows();
 };
 
@@ -153,11 +154,23 @@ void FlakyLineTest::anEditWhoseConnectionIsCutLandsOnce()
 
 // A seeded run of moves, comments and new cards while the line misbehaves at random. Once the line
 // is good again, GitHub holds exactly what the board shows, once each.
+void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows_data()
+{
+    // Seeds whose runs doubled edits before edits were sent at most once; QUORVEL_FLAKY_SEED runs
+    // one other seed instead.
+    QTest::addColumn<quint32>("seed");
+    if (qEnvironmentVariableIsSet("QUORVEL_FLAKY_SEED")) {
+        const auto seed = quint32(qEnvironmentVariableIntValue("QUORVEL_FLAKY_SEED"));
+        QTest::addRow("seed %u", seed) << seed;
+        return;
+    }
+    for (const quint32 seed : {1u, 4u, 11u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
 void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
 {
-    const quint32 seed = qEnvironmentVariableIsSet("QUORVEL_FLAKY_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("QUORVEL_FLAKY_SEED"))
-                             : 20261215u;
+    QFETCH(quint32, seed);
     QRandomGenerator random(seed);
     UiHarness h;
     auto &data = h.github();
