@@ -25,7 +25,7 @@ OpenBoardQueries::OpenBoardQueries(QueryCache *cache, BoardQueries queries, QObj
     m_items.setRefetchInterval(kItemsIntervalMs);
     connect(&m_columns, &QueryObserver::changed, this, [this] {
         update();
-        emit changed();
+        Q_EMIT changed();
     });
     connect(&m_items, &QueryObserver::changed, this, &OpenBoardQueries::changed);
 }
@@ -36,7 +36,7 @@ void OpenBoardQueries::setProject(const std::optional<QString> &projectId)
         return;
     m_projectId = projectId;
     update();
-    emit changed();
+    Q_EMIT changed();
 }
 
 void OpenBoardQueries::update()

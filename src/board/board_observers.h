@@ -37,7 +37,7 @@ public:
     [[nodiscard]] QueryObserver *columnsObserver() { return &m_columns; }
     [[nodiscard]] QueryObserver *itemsObserver() { return &m_items; }
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:

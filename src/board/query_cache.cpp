@@ -130,12 +130,12 @@ void QueryCache::remove(const EntryPtr &entry)
     std::erase(m_order, entry);
     entry->gcTimer.reset();
     entry->retryTimer.reset();
-    emit entryEvent(QueryEventType::Removed, entry->key);
+    Q_EMIT entryEvent(QueryEventType::Removed, entry->key);
 }
 
 void QueryCache::notify(const EntryPtr &entry, QueryEventType type)
 {
-    emit entryEvent(type, entry->key);
+    Q_EMIT entryEvent(type, entry->key);
     QList<QPointer<QueryObserver>> observers;
     observers.reserve(entry->observers.size());
     for (QueryObserver *observer : std::as_const(entry->observers))
@@ -467,7 +467,7 @@ void QueryCache::clear()
         }
         for (QueryObserver *observer : std::as_const(entry->observers))
             observers.append(observer);
-        emit entryEvent(QueryEventType::Removed, entry->key);
+        Q_EMIT entryEvent(QueryEventType::Removed, entry->key);
     }
     // Observers stay attached, to fresh entries without data.
     for (const auto &observer : std::as_const(observers)) {
@@ -491,7 +491,7 @@ void QueryCache::setOnline(bool online)
     if (m_online == online)
         return;
     m_online = online;
-    emit onlineChanged(online);
+    Q_EMIT onlineChanged(online);
     if (!online)
         return;
     continuePaused();
@@ -549,8 +549,8 @@ QCoro::Task<> QueryCache::runMutation(MutationNetworkMode mode, std::function<QC
 {
     QPointer<QueryCache> self(this);
     ++m_runningMutations;
-    emit mutationEvent(QueryEventType::Added);
-    emit runningMutationsChanged(m_runningMutations);
+    Q_EMIT mutationEvent(QueryEventType::Added);
+    Q_EMIT runningMutationsChanged(m_runningMutations);
     while (mode == MutationNetworkMode::OnlineOnly && self && !m_online) {
         OnlineAwaiter waitOnline{m_online, &m_onlineWaiters};
         co_await waitOnline;
@@ -564,9 +564,9 @@ QCoro::Task<> QueryCache::runMutation(MutationNetworkMode mode, std::function<QC
     }
     if (self) {
         --m_runningMutations;
-        emit mutationEvent(QueryEventType::Updated);
-        emit runningMutationsChanged(m_runningMutations);
-        emit mutationEvent(QueryEventType::Removed);
+        Q_EMIT mutationEvent(QueryEventType::Updated);
+        Q_EMIT runningMutationsChanged(m_runningMutations);
+        Q_EMIT mutationEvent(QueryEventType::Removed);
     }
     if (error)
         std::rethrow_exception(error);
@@ -667,7 +667,7 @@ void QueryObserver::setQuery(const QueryKey &key, QueryLoader loader, bool enabl
     // A new key, or a switch to enabled, counts as starting to use the entry.
     cache->observerOptionsChanged(entry, this, !sameKey || (enabled && !wasEnabled));
     if (!sameKey || wasEnabled != enabled)
-        emit changed();
+        Q_EMIT changed();
 }
 
 void QueryObserver::setEnabled(bool enabled)
@@ -739,7 +739,7 @@ QCoro::Task<> QueryObserver::refetch()
 
 void QueryObserver::entryChanged()
 {
-    emit changed();
+    Q_EMIT changed();
 }
 
 void QueryObserver::updateInterval()

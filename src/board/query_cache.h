@@ -170,7 +170,7 @@ public:
     // entry takes it only when `dataUpdatedAt` is newer than its own.
     void hydrate(const QueryKey &key, const QVariant &data, qint64 dataUpdatedAt);
 
-signals:
+Q_SIGNALS:
     void entryEvent(quorvel::QueryEventType type, const QJsonArray &key);
     void mutationEvent(quorvel::QueryEventType type);
     void runningMutationsChanged(int count);
@@ -248,7 +248,7 @@ public:
     // Fetches now, sharing a running fetch, and finishes when it is done. Never throws.
     QCoro::Task<> refetch();
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:

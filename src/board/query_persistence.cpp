@@ -740,7 +740,7 @@ QCoro::Task<> QueryCachePersistence::write(std::shared_ptr<const Snapshot> snaps
             co_return;
         // After sign-out, or for a token that is no longer current, nothing is written.
         if (!m_writeAllowed || snapshot->token != m_token || built.carriesToken) {
-            emit writeSkipped();
+            Q_EMIT writeSkipped();
             break;
         }
         QCoro::Task<bool> writing = m_writeText(built.text);
@@ -748,11 +748,11 @@ QCoro::Task<> QueryCachePersistence::write(std::shared_ptr<const Snapshot> snaps
         if (!self)
             co_return;
         if (ok) {
-            emit written(built.kept);
+            Q_EMIT written(built.kept);
             break;
         }
         if (prepared.isEmpty()) {
-            emit writeSkipped();
+            Q_EMIT writeSkipped();
             break;
         }
         prepared.removeAt(oldestIndex(prepared));

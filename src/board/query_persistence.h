@@ -83,7 +83,7 @@ public:
     [[nodiscard]] bool isPersisting() const { return m_subscribed; }
     [[nodiscard]] bool isWriting() const { return m_writing; }
 
-signals:
+Q_SIGNALS:
     // A snapshot reached the file with this many entries.
     void written(int entries);
     // A snapshot was given up: writing forbidden, the token in the text, or every write failed.

@@ -100,7 +100,7 @@ void RefreshGate::recompute()
         return;
     const bool wasAllowed = isAllowed();
     m_blocker = blocker;
-    emit blockerChanged();
+    Q_EMIT blockerChanged();
     const bool allowed = isAllowed();
     if (allowed == wasAllowed)
         return;
@@ -116,7 +116,7 @@ void RefreshGate::recompute()
         if (catchUp && cache->isWindowVisible())
             cache->refetchStaleInUse();
     }
-    emit gateChanged(allowed);
+    Q_EMIT gateChanged(allowed);
 }
 
 WindowFocusSource::WindowFocusSource(QueryCache *cache, RefreshGate *gate, QObject *parent)
@@ -173,7 +173,7 @@ void WindowFocusSource::handleVisibilityChanged(bool visible)
     if (m_cache)
         m_cache->setWindowVisible(visible);
     if (visible)
-        emit windowReturned();
+        Q_EMIT windowReturned();
 }
 
 void WindowFocusSource::handleFocusGained(bool pageVisible)
@@ -190,7 +190,7 @@ void WindowFocusSource::handleFocusGained(bool pageVisible)
     noteReturn();
     if (m_cache)
         m_cache->windowFocused();
-    emit windowReturned();
+    Q_EMIT windowReturned();
 }
 
 void WindowFocusSource::noteReturn()

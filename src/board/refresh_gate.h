@@ -63,7 +63,7 @@ public:
     void noteReturn();
     [[nodiscard]] bool isCatchUpPending() const { return m_catchUp; }
 
-signals:
+Q_SIGNALS:
     void gateChanged(bool allowed);
     void blockerChanged();
 
@@ -102,7 +102,7 @@ public:
 
     [[nodiscard]] bool isPageVisible() const { return m_visible; }
 
-signals:
+Q_SIGNALS:
     // A return that reached the cache (becoming visible, or a focus that was not ignored).
     void windowReturned();
 

@@ -138,7 +138,7 @@ QCoro::Task<> DemoBoardBackend::loadDatabase()
             save();
         }
     }
-    emit databaseLoaded();
+    Q_EMIT databaseLoaded();
 }
 
 QCoro::Task<bool> DemoBoardBackend::hasSavedDatabase()

@@ -34,7 +34,7 @@ void DemoMode::setEntering(bool entering)
     if (m_entering == entering)
         return;
     m_entering = entering;
-    emit enteringChanged();
+    Q_EMIT enteringChanged();
 }
 
 QCoro::Task<> DemoMode::enterDemo()

@@ -45,8 +45,8 @@ public:
         setFinished(true);
         // Whoever asked connects to the signals after createRequest returns.
         QTimer::singleShot(0, this, [this] {
-            emit errorOccurred(ContentAccessDenied);
-            emit finished();
+            Q_EMIT errorOccurred(ContentAccessDenied);
+            Q_EMIT finished();
         });
     }
     void abort() override {}
@@ -88,7 +88,7 @@ QNetworkReply *RestrictedNetworkAccessManager::createRequest(Operation op, const
     QNetworkReply *reply = QNetworkAccessManager::createRequest(op, checked, data);
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
         if (isAllowedImageUrl(reply->url().resolved(target)))
-            emit reply->redirectAllowed();
+            Q_EMIT reply->redirectAllowed();
         else
             reply->abort();
     });

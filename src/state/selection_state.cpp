@@ -69,20 +69,20 @@ void SelectionState::apply(const Selection &next, bool persist)
     if (persist)
         writeLocal(m_storage, QLatin1String(store_keys::kSelectionKey), storedText());
     if (before.pat != m_state.pat)
-        emit patChanged();
+        Q_EMIT patChanged();
     if (before.selectedProject != m_state.selectedProject)
-        emit selectedProjectChanged();
+        Q_EMIT selectedProjectChanged();
     if (before.selectedRepo != m_state.selectedRepo)
-        emit selectedRepoChanged();
+        Q_EMIT selectedRepoChanged();
     if (before.activeLabels != m_state.activeLabels)
-        emit activeLabelsChanged();
+        Q_EMIT activeLabelsChanged();
     if (before.activeView != m_state.activeView)
-        emit activeViewChanged();
+        Q_EMIT activeViewChanged();
     if (before.showAllRepos != m_state.showAllRepos)
-        emit showAllReposChanged();
+        Q_EMIT showAllReposChanged();
     if (before.collapsedColumns != m_state.collapsedColumns)
-        emit collapsedColumnsChanged();
-    emit changed();
+        Q_EMIT collapsedColumnsChanged();
+    Q_EMIT changed();
 }
 
 void SelectionState::setPat(std::optional<QString> token)

@@ -74,7 +74,7 @@ public:
     // Calls the listener after every operation, until the context is destroyed.
     QMetaObject::Connection subscribe(QObject *context, std::function<void()> listener);
 
-signals:
+Q_SIGNALS:
     void changed();
     void patChanged();
     void selectedProjectChanged();

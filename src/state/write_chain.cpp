@@ -33,7 +33,7 @@ QCoro::Task<> WriteChain::drain()
             co_return;
     }
     m_running = false;
-    emit idle();
+    Q_EMIT idle();
 }
 
 QCoro::Task<> WriteChain::whenIdle()

@@ -23,7 +23,7 @@ public:
     // Finishes when every write queued so far, and any queued while waiting, has finished.
     QCoro::Task<> whenIdle();
 
-signals:
+Q_SIGNALS:
     void idle();
 
 private:

@@ -137,7 +137,7 @@ struct Fixture {
 
 class TestBoardQueries : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void cardsOfAProjectArePaged()
     {
         Fixture f;

@@ -60,7 +60,7 @@ QStringList ids(const CardList &cards)
 
 class TestBoardRules : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void buildBoardListSkipsAndMaps()
     {
         const QJsonValue nodes = parse(kBoardNodes);

@@ -44,7 +44,7 @@ struct Fixture {
 
 class TestQueryCache : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void retriesOnlyNetworkErrors_data()
     {
         QTest::addColumn<int>("kind"); // 0 404, 1 network, 2 timeout, 3 bad JSON

@@ -139,7 +139,7 @@ struct Fixture {
 
 class TestQueryPersistence : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // Cards are read straight from the text at restore. Whatever the text, the result is what
     // the JSON tree gives; the unusual shapes are left to the tree (no result).
     void cardReaderReadsAsTheTreeDoes_data()

@@ -33,7 +33,7 @@ struct Fixture {
 
 class TestRefreshGate : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void blockerOrder_data()
     {
         QTest::addColumn<bool>("demo");

@@ -31,7 +31,7 @@ template <typename T> std::exception_ptr failureOf(QCoro::Task<T> task)
 
 class TestBoardMutations : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void moveOnlineShowsAtOnceAndRefetchesAfter()
     {
         BoardRig rig;

@@ -599,7 +599,7 @@ private:
 
 class TestChangeModel : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void randomStories()
     {
         // QUORVEL_MODEL_SEED replays one failing story; QUORVEL_MODEL_STORIES runs more of them.

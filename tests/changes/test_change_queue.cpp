@@ -46,7 +46,7 @@ struct Fixture {
 
 class TestChangeQueue : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void writesOneKeyPerTokenAndReadsItBack()
     {
         Fixture f;

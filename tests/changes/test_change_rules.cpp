@@ -47,7 +47,7 @@ Card card(const QString &id, const QString &option)
 
 class TestChangeRules : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void mergeChange_data()
     {
         QTest::addColumn<ChangeList>("sequence");

@@ -29,7 +29,7 @@ int draftsTitled(fakegithub::FakeGitHub &fake, const QString &projectId, const Q
 
 class TestReplay : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // A queued move Todo -> Done against what GitHub shows by the time it is sent.
     void move_data()
     {

@@ -130,7 +130,7 @@ QJsonObject vars(std::initializer_list<QPair<QString, QJsonValue>> members)
 
 class TestDemoBackend : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void freshDemoShowsWebsiteRelaunchWithItsLanes()
     {
         DemoRig rig;

@@ -34,7 +34,7 @@ const DemoItem &itemOf(const DemoDatabase &db, const QString &id)
 
 class TestDemoData : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void freshDatabaseHasTheBoardsAndRepositories()
     {
         const DemoDatabase db = buildDemoDatabase(kNow);

@@ -123,7 +123,7 @@ struct DemoBoardRig {
 
 class TestDemoMutations : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void moveIsSentToTheDemo()
     {
         DemoBoardRig rig;

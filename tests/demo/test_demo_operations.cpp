@@ -9,7 +9,7 @@ using namespace quorvel::demo_test;
 
 class TestDemoOperations : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void operationNames_data()
     {
         QTest::addColumn<QString>("document");

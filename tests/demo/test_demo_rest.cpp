@@ -8,7 +8,7 @@ using namespace quorvel::demo_test;
 
 class TestDemoRest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void restAnswers()
     {
         DemoDatabase db = buildDemoDatabase(kBuilt);

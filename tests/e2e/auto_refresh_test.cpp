@@ -43,7 +43,7 @@ int itemFetches(UiHarness &h)
 
 class AutoRefreshTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void boardIsRefetchedWhenTheUserComesBack_data();
     void boardIsRefetchedWhenTheUserComesBack();
     void queuedEditsHoldRefreshUntilTheyAreSent();

@@ -69,7 +69,7 @@ bool boundaryShown(UiHarness &h)
 
 class ErrorBoundaryTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void viewThatCannotBeShown_data();
     void viewThatCannotBeShown();
 };

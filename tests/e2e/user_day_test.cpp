@@ -18,7 +18,7 @@ using namespace quorvel::driving;
 
 class UserDayTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void aDayWithGitHub();
     void aDayOnTheDemoBoard();
 };

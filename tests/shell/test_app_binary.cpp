@@ -24,7 +24,7 @@ QProcessEnvironment cleanEnvironment(const QTemporaryDir &home)
 
 class TestAppBinary : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void printsItsVersion()
     {
         QProcess app;

@@ -85,7 +85,7 @@ QJsonValue run(CommandBridge &bridge, const QString &name, const QJsonObject &ar
 
 class TestCommandBridge : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void dispatch_data()
     {
         QTest::addColumn<QString>("name");

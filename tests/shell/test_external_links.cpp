@@ -6,7 +6,7 @@ using namespace quorvel;
 
 class TestExternalLinks : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void openExternal_data()
     {
         QTest::addColumn<QString>("input");

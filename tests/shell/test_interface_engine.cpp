@@ -17,7 +17,7 @@ using namespace quorvel;
 
 class TestInterfaceEngine : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void rootDocumentPath()
     {
         // Moving the root document breaks the start of the program; this pins where it is.

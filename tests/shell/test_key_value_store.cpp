@@ -13,7 +13,7 @@ using namespace quorvel;
 
 class TestKeyValueStore : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void missingFileReadsEmpty()
     {
         QTemporaryDir dir;

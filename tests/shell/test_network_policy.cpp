@@ -61,7 +61,7 @@ QByteArray testDocument(const char *name)
 
 class TestNetworkPolicy : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void imageUrls_data()
     {
         QTest::addColumn<QString>("url");

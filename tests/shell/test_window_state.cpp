@@ -50,7 +50,7 @@ QByteArray readFile(const QString &path)
 
 class TestWindowState : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void fileKeepsKeysInOrder()
     {
         SavedWindowState s = saved(2800, 1800, -10, 40);

@@ -8,7 +8,7 @@ using namespace quorvel;
 
 class TestLocalStorage : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void keepsValuesAcrossRuns()
     {
         QTemporaryDir dir;

@@ -43,7 +43,7 @@ const QString kKey = QStringLiteral("app:selection");
 
 class TestSelection : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void chooseBoard()
     {
         Selection s;

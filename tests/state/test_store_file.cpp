@@ -50,7 +50,7 @@ QCoro::Task<> failingWrite(QStringList *log)
 
 class TestStoreFile : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void jsonTextRoundTrip_data()
     {
         QTest::addColumn<QJsonValue>("value");

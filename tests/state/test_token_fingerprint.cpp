@@ -7,7 +7,7 @@ using namespace quorvel;
 
 class TestTokenFingerprint : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void fingerprint_data()
     {
         QTest::addColumn<QString>("token");

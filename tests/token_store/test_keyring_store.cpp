@@ -27,7 +27,7 @@ private:
                 QStringLiteral("marker")};
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         if (qEnvironmentVariable("QUORVEL_PRIVATE_KEYRING") != QLatin1String("1"))

@@ -10,7 +10,7 @@ using namespace quorvel;
 // can be reached at all.
 class TestKeyringUnreachable : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         if (!qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").contains(QLatin1String("quorvel-no-bus")))

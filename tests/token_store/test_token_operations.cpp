@@ -39,7 +39,7 @@ std::optional<QString> opt(const QString &text)
 
 class TestTokenOperations : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // The situations a device can be in, what load answers, and what it leaves behind.
     void loadStateTable_data()
     {

@@ -103,7 +103,7 @@ template <typename T> QString refusal(QCoro::Task<T> task)
 
 class TestTokenSession : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void loadFromTheKeyring()
     {
         Fixture f;

@@ -244,7 +244,7 @@ Change failedMove(const QString &projectId, const QString &itemId)
 
 class AccessibilityUiTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { QAccessible::setActive(true); }
 
     void everyScreenAnswersPressAndNamesItsFields_data();

@@ -25,7 +25,7 @@ QList<DropTarget> twoLanes()
 
 class TestDropTarget : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void choice_data()
     {
         QTest::addColumn<QList<DropTarget>>("targets");

@@ -38,7 +38,7 @@ LaneSizing sizing(qreal rowWidth, int lanes, int collapsed, bool touch = false)
 
 class LaneLayoutTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void laneWidths_data()
     {
         QTest::addColumn<LaneSizing>("sizing");

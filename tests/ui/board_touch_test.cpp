@@ -110,7 +110,7 @@ QString accessibleName(QQuickItem *item)
 
 class BoardTouchTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void singleLaneShowsOneLaneAtATime();

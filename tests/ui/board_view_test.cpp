@@ -55,7 +55,7 @@ ProjectColumns columns()
 
 class BoardViewTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();

@@ -47,7 +47,7 @@ QQuickItem *findButton(QQuickItem *item, const QString &name)
 
 class CardPanelUiTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void showsTheCardAndEditsTheTitle();

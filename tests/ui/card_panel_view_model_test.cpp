@@ -12,7 +12,7 @@ using namespace quorvel::test;
 
 class CardPanelViewModelTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void rules_data();
     void rules();
     void titleCommit_data();

@@ -112,7 +112,7 @@ void hover(QQuickWindow *window, QQuickItem *item)
 
 class HostileTextTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void githubTextIsDrawnAsText();
 };
 

@@ -73,7 +73,7 @@ bool activate(QQuickWindow *window)
 
 class IdleMotionTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void figuresMoveInBurstsAndRest();
     void figuresHoldStillWhereUnseen_data();
     void figuresHoldStillWhereUnseen();

@@ -51,7 +51,7 @@ QStringList motionsOfABurst(QObject *mascot)
 class MascotTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();

@@ -205,7 +205,7 @@ QString mutate(QString input, QRandomGenerator &random)
 class SanitiserTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void hostileInputIsDefused_data();
     void hostileInputIsDefused();
     void allowedMarkupSurvives_data();

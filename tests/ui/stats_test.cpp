@@ -59,7 +59,7 @@ Q_DECLARE_METATYPE(quorvel::Priority)
 class StatsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void nothingWithoutCardsOrStatusField();
     void donePercentAndAccent_data();
     void donePercentAndAccent();

@@ -93,7 +93,7 @@ QQuickItem *findButton(QQuickItem *item, const QString &name)
 class StatsViewTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();

@@ -50,7 +50,7 @@ QQuickItem *findTipButton(QQuickItem *item, const QString &name)
 class SupportTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void tipsAreListedWithPrices();
     void choosingATipOpensItsPaymentPage_data();

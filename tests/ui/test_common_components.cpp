@@ -104,7 +104,7 @@ class TestCommonComponents : public QObject {
     QObject *popup(const char *name) { return m_root->property(name).value<QObject *>(); }
     QQuickItem *item(const QString &name) { return find(m_window->contentItem(), name); }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_appearance.set(std::nullopt, false); // no motion: dialogs open and close at once

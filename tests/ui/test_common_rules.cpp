@@ -50,7 +50,7 @@ QString hsla(const QColor &c)
 
 class TestCommonRules : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void layoutModes_data()
     {
         QTest::addColumn<PlatformInfo>("platform");

@@ -155,7 +155,7 @@ private:
 
 class TestShellModels : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // --- The start sequence ----------------------------------------------------------------
 
     void bootWaitsForTokenAndSelectionThenPreparesARealToken()

@@ -63,7 +63,7 @@ void walk(QAccessibleInterface *iface, QList<QPair<QAccessible::Role, QString>> 
 
 class TestShellUi : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void firstStartShowsTheTokenScreen()
     {
         UiHarness h;

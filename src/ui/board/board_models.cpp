@@ -162,7 +162,7 @@ void LaneListModel::setLanes(const QList<LaneRow> &rows, const QList<CardList> &
             m_cards.push_back(std::move(model));
         }
         endResetModel();
-        emit countChanged();
+        Q_EMIT countChanged();
         return;
     }
     for (int i = 0; i < rows.size(); ++i) {
@@ -175,7 +175,7 @@ void LaneListModel::setLanes(const QList<LaneRow> &rows, const QList<CardList> &
                           a.searching == b.searching;
         if (!same) {
             m_rows[i] = b;
-            emit dataChanged(index(i), index(i));
+            Q_EMIT dataChanged(index(i), index(i));
         }
     }
 }

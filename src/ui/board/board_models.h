@@ -91,7 +91,7 @@ public:
     [[nodiscard]] CardListModel *cardsAt(int i) const { return m_cards.at(i).get(); }
     [[nodiscard]] int indexOf(const QString &laneId) const;
 
-signals:
+Q_SIGNALS:
     void countChanged();
 
 private:

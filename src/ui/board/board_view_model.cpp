@@ -95,7 +95,7 @@ void BoardViewModel::showNotice(const QString &text)
     if (text == m_notice)
         return;
     m_notice = text;
-    emit noticeChanged();
+    Q_EMIT noticeChanged();
 }
 
 void BoardViewModel::dismissNotice()
@@ -126,7 +126,7 @@ void BoardViewModel::boardChanged()
     m_moveFailed = false;
     if (!m_search.isEmpty()) {
         m_search.clear();
-        emit searchTextChanged();
+        Q_EMIT searchTextChanged();
     }
     if (id.isEmpty()) {
         m_columns.reset();
@@ -146,7 +146,7 @@ void BoardViewModel::setSearchText(const QString &text)
     if (text == m_search)
         return;
     m_search = text;
-    emit searchTextChanged();
+    Q_EMIT searchTextChanged();
     recompute();
 }
 
@@ -291,10 +291,10 @@ void BoardViewModel::recompute()
                                       [this](const Card &c) { return c.itemId == m_openCardId; });
         if (!kept) {
             m_openCardId.clear();
-            emit cardOpened(QString());
+            Q_EMIT cardOpened(QString());
         }
     }
-    emit viewChanged();
+    Q_EMIT viewChanged();
 }
 
 QString BoardViewModel::matchCountText() const
@@ -402,8 +402,8 @@ void BoardViewModel::openCard(const QString &itemId)
     if (m_clickGuard || m_dragging)
         return;
     m_openCardId = itemId;
-    emit cardOpened(itemId);
-    emit viewChanged();
+    Q_EMIT cardOpened(itemId);
+    Q_EMIT viewChanged();
 }
 
 QString BoardViewModel::openCardTitle() const
@@ -436,8 +436,8 @@ void BoardViewModel::closeCard()
     if (m_openCardId.isEmpty())
         return;
     m_openCardId.clear();
-    emit cardOpened(QString());
-    emit viewChanged();
+    Q_EMIT cardOpened(QString());
+    Q_EMIT viewChanged();
 }
 
 void BoardViewModel::refresh()
@@ -457,7 +457,7 @@ QCoro::Task<> BoardViewModel::runRefresh()
     QPointer<BoardViewModel> self(this);
     discardPreview();
     m_refreshing = true;
-    emit viewChanged();
+    Q_EMIT viewChanged();
     QCoro::Task<> fields = m_columns.refetch();
     co_await fields;
     if (!self)
@@ -467,7 +467,7 @@ QCoro::Task<> BoardViewModel::runRefresh()
     if (!self)
         co_return;
     m_refreshing = false;
-    emit viewChanged();
+    Q_EMIT viewChanged();
 }
 
 // --- Drag and drop --------------------------------------------------------------------------
@@ -507,7 +507,7 @@ void BoardViewModel::startDrag(const QString &itemId)
     m_overLaneId.clear();
     if (m_deps.gate && !m_releaseHold)
         m_releaseHold = m_deps.gate->holdAutoRefresh();
-    emit dragChanged();
+    Q_EMIT dragChanged();
     recompute();
 }
 
@@ -545,7 +545,7 @@ void BoardViewModel::dragOver(std::optional<DropTarget> target)
     }
     if (lane != m_overLaneId) {
         m_overLaneId = lane;
-        emit dragChanged();
+        Q_EMIT dragChanged();
     }
     if (!target || !m_preview)
         return;
@@ -589,7 +589,7 @@ void BoardViewModel::endDrag()
     if (m_releaseHold)
         std::exchange(m_releaseHold, nullptr)();
     releaseClickGuardLater();
-    emit dragChanged();
+    Q_EMIT dragChanged();
 }
 
 void BoardViewModel::releaseClickGuardLater()
@@ -600,7 +600,7 @@ void BoardViewModel::releaseClickGuardLater()
         [self = QPointer<BoardViewModel>(this)] {
             if (self && !self->m_dragging) {
                 self->m_clickGuard = false;
-                emit self->dragChanged();
+                Q_EMIT self->dragChanged();
             }
         },
         Qt::QueuedConnection);
@@ -686,7 +686,7 @@ QCoro::Task<> BoardViewModel::runMove(QString itemId, QString optionId, QString 
     m_deps.mutations->setContext(context);
     m_moveFailed = false;
     ++m_saving;
-    emit viewChanged();
+    Q_EMIT viewChanged();
     MoveCardInput input{itemId, optionId, optionName};
     bool ok = true;
     bool queued = false;
@@ -707,7 +707,7 @@ QCoro::Task<> BoardViewModel::runMove(QString itemId, QString optionId, QString 
     }
     Q_UNUSED(queued);
     recompute();
-    emit moveSettled(ok);
+    Q_EMIT moveSettled(ok);
 }
 
 void BoardViewModel::setAddCardError(const QString &text)
@@ -715,7 +715,7 @@ void BoardViewModel::setAddCardError(const QString &text)
     if (text == m_addError)
         return;
     m_addError = text;
-    emit addChanged();
+    Q_EMIT addChanged();
 }
 
 void BoardViewModel::addCard(const QString &laneId, const QString &title, const QString &body)
@@ -743,7 +743,7 @@ QCoro::Task<> BoardViewModel::runCreate(QString laneId, CreateCardInput input)
     m_deps.mutations->setContext(context);
     m_adding = true;
     m_addError.clear();
-    emit addChanged();
+    Q_EMIT addChanged();
     QString failure;
     bool ok = true;
     try {
@@ -758,9 +758,9 @@ QCoro::Task<> BoardViewModel::runCreate(QString laneId, CreateCardInput input)
         co_return;
     m_adding = false;
     m_addError = ok ? QString() : (failure.isEmpty() ? QStringLiteral("Failed to add card") : failure);
-    emit addChanged();
+    Q_EMIT addChanged();
     if (ok)
-        emit cardAdded(laneId);
+        Q_EMIT cardAdded(laneId);
 }
 
 } // namespace quorvel

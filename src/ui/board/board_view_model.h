@@ -178,7 +178,7 @@ public:
     // The pure steps, usable without rectangles.
     void dragOver(std::optional<DropTarget> target);
 
-signals:
+Q_SIGNALS:
     void viewChanged();
     void noticeChanged();
     void searchTextChanged();

@@ -48,7 +48,7 @@ void LaneTracker::rowResized(qreal innerWidth, int expandedCount, qreal otherWid
     if (!width || width == m_foldWidth)
         return;
     m_foldWidth = width;
-    emit foldWidthChanged();
+    Q_EMIT foldWidthChanged();
 }
 
 void LaneTracker::rowScrolled(const QVariantList &lanes, qreal contentX, qreal viewWidth, bool singleLane)
@@ -72,7 +72,7 @@ void LaneTracker::holdTracking()
     if (m_held)
         return;
     m_held = true;
-    emit realigningChanged();
+    Q_EMIT realigningChanged();
 }
 
 qreal LaneTracker::realign(const QVariantList &lanes, int openCardLane, qreal viewWidth, bool singleLane,
@@ -80,7 +80,7 @@ qreal LaneTracker::realign(const QVariantList &lanes, int openCardLane, qreal vi
 {
     const QList<LaneSpan> places = spans(lanes);
     m_realigning = true;
-    emit realigningChanged();
+    Q_EMIT realigningChanged();
     if (places.isEmpty())
         return 0;
     const std::optional<OpenCardLane> none;
@@ -96,7 +96,7 @@ void LaneTracker::realigned()
 {
     m_held = false;
     m_realigning = false;
-    emit realigningChanged();
+    Q_EMIT realigningChanged();
 }
 
 qreal LaneTracker::showLane(const QVariantList &lanes, int lane, qreal viewWidth, qreal maxContentX)
@@ -129,7 +129,7 @@ void LaneTracker::setCurrent(int lane)
     if (lane == m_current)
         return;
     m_current = lane;
-    emit currentLaneChanged();
+    Q_EMIT currentLaneChanged();
 }
 
 void LaneTracker::setRemembered(int lane)
@@ -137,7 +137,7 @@ void LaneTracker::setRemembered(int lane)
     if (lane == m_remembered)
         return;
     m_remembered = lane;
-    emit rememberedLaneChanged();
+    Q_EMIT rememberedLaneChanged();
 }
 
 } // namespace quorvel

@@ -51,7 +51,7 @@ public:
                                 qreal viewWidth, qreal maxContentX, int direction, int startLane) const;
     Q_INVOKABLE int centredLaneAt(const QVariantList &lanes, qreal contentX, qreal viewWidth) const;
 
-signals:
+Q_SIGNALS:
     void currentLaneChanged();
     void rememberedLaneChanged();
     void foldWidthChanged();
