@@ -55,7 +55,7 @@ std::chrono::milliseconds nextProbeDelay(std::chrono::milliseconds current)
 
 ConnectivityMonitor::ConnectivityMonitor(HttpFacility *http, QUrl apiBase, bool systemOnline, QObject *parent)
     : QObject(parent), m_http(http), m_apiBase(std::move(apiBase)), m_timer(std::make_unique<QtProbeTimer>()),
-      m_now([] { return QDateTime::currentMSecsSinceEpoch(); })
+      m_now([] { return QDateTime::currentMSecsSinceEpoch(); }), m_rateLimits(new RateLimits(this))
 {
     m_inputs.systemOnline = systemOnline;
     m_published.online = computeOnline(m_inputs);
@@ -76,6 +76,7 @@ void ConnectivityMonitor::setProbeTimer(std::unique_ptr<ProbeTimer> timer)
 
 void ConnectivityMonitor::setClock(std::function<qint64()> nowMs)
 {
+    m_rateLimits->setClock(nowMs);
     m_now = std::move(nowMs);
 }
 
@@ -110,35 +111,14 @@ bool ConnectivityMonitor::isProbeScheduled() const
     return m_timer && m_timer->isActive();
 }
 
-std::function<void()> ConnectivityMonitor::subscribe(std::function<void(const ConnectivityState &)> listener)
-{
-    const quint64 id = m_nextListener++;
-    m_listeners.emplace_back(id, std::move(listener));
-    QPointer<ConnectivityMonitor> self(this);
-    return [self, id] {
-        if (!self)
-            return;
-        auto &listeners = self->m_listeners;
-        listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
-                                       [id](const auto &entry) { return entry.first == id; }),
-                        listeners.end());
-    };
-}
-
 void ConnectivityMonitor::publish(const ConnectivityState &next)
 {
     const bool wasOnline = m_published.online;
     m_published = next;
     QPointer<ConnectivityMonitor> self(this);
-    const auto listeners = m_listeners; // a listener may unsubscribe while we call them
-    for (const auto &entry : listeners) {
-        if (!self)
-            return;
-        entry.second(next);
-    }
+    Q_EMIT stateChanged();
     if (!self)
         return;
-    Q_EMIT stateChanged();
     if (wasOnline != next.online) {
         Q_EMIT onlineChanged(next.online);
         if (next.online && self)

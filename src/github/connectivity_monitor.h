@@ -1,5 +1,7 @@
 #pragma once
 
+#include "github/rate_limit.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -83,10 +85,8 @@ public:
     [[nodiscard]] bool isProbeScheduled() const;
     [[nodiscard]] bool isProbeRunning() const { return m_probeRunning; }
     [[nodiscard]] bool isDemoOnline() const { return m_inputs.demoOnline; }
-
-    // Calls the listener after every change of online or lastSuccessAt; the returned function
-    // removes it.
-    std::function<void()> subscribe(std::function<void(const ConnectivityState &)> listener);
+    // GitHub's rate limits as its answers report them; owned by the monitor, on its clock.
+    [[nodiscard]] RateLimits *rateLimits() const { return m_rateLimits; }
 
 public Q_SLOTS:
     // GitHub answered (any status). Called by the transport for every response head, and by the probe.
@@ -132,8 +132,7 @@ private:
     std::function<qint64()> m_now;
     std::function<QString()> m_token;
     std::function<void(bool)> m_networkSwitch;
-    std::vector<std::pair<quint64, std::function<void(const ConnectivityState &)>>> m_listeners;
-    quint64 m_nextListener = 1;
+    RateLimits *m_rateLimits;
 };
 
 // Connects the system's reachability events (QNetworkInformation, where a backend exists) to the

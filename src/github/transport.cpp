@@ -2,7 +2,9 @@
 
 #include "github/connectivity_monitor.h"
 #include "github/demo_backend.h"
+#include "github/rate_limit.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QMap>
 #include <QTimer>
@@ -43,6 +45,24 @@ QString encodeQuery(const QueryParams &params)
                      QString::fromLatin1(QUrl::toPercentEncoding(value)));
     }
     return parts.join(u'&');
+}
+
+// Every answer's rate headers go to the monitor's record; a refusal for rate reasons leaves as
+// RateLimitedError, so that nobody takes it for missing permission.
+void noteRateHeaders(const QPointer<RateLimits> &limits, const GitHubResponse &response)
+{
+    if (limits)
+        limits->recordHeaders(response.headers());
+}
+
+void throwIfRateLimited(const QPointer<RateLimits> &limits, const GitHubResponse &response,
+                        const QByteArray &body, const QJsonArray &graphqlErrors, const QString &detail)
+{
+    const qint64 now = limits ? limits->now() : QDateTime::currentMSecsSinceEpoch();
+    const std::optional<RateLimitVerdict> verdict =
+        rateLimitVerdict(response.status(), response.headers(), body, graphqlErrors, now);
+    if (verdict)
+        throw RateLimitedError(response.status(), detail, verdict->resumeAt, verdict->primary);
 }
 
 // Shared between the exchange and its deadline timer.
@@ -253,10 +273,14 @@ QCoro::Task<QJsonValue> GitHubTransport::restRequest(QString path, RestOptions o
     }
     request.headers.append({QByteArray("X-GitHub-Api-Version"), QByteArray(kApiVersion)});
 
-    ResponseHandler handler = [](GitHubResponse response) -> QCoro::Task<QJsonValue> {
+    const QPointer<RateLimits> limits = m_monitor ? m_monitor->rateLimits() : nullptr;
+    ResponseHandler handler = [limits](GitHubResponse response) -> QCoro::Task<QJsonValue> {
+        noteRateHeaders(limits, response);
         if (!response.isSuccess()) {
             const QByteArray body = co_await response.readAll();
-            throw GitHubApiError(response.status(), errorDetail(body, response.statusText()));
+            const QString detail = errorDetail(body, response.statusText());
+            throwIfRateLimited(limits, response, body, {}, detail);
+            throw GitHubApiError(response.status(), detail);
         }
         if (response.status() == 204) {
             response.cancelBody();
@@ -361,15 +385,22 @@ QCoro::Task<QJsonObject> GitHubTransport::graphqlRequest(QString document, QJson
     request.body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     request.resendable = graphqlDocumentOnlyReads(document);
 
-    ResponseHandler handler = [](GitHubResponse response) -> QCoro::Task<QJsonValue> {
+    const QPointer<RateLimits> limits = m_monitor ? m_monitor->rateLimits() : nullptr;
+    ResponseHandler handler = [limits](GitHubResponse response) -> QCoro::Task<QJsonValue> {
+        noteRateHeaders(limits, response);
         if (!response.isSuccess()) {
             const QByteArray body = co_await response.readAll();
-            throw GitHubApiError(response.status(), errorDetail(body, response.statusText()));
+            const QString detail = errorDetail(body, response.statusText());
+            throwIfRateLimited(limits, response, body, {}, detail);
+            throw GitHubApiError(response.status(), detail);
         }
         const QJsonValue answer = co_await response.readJson();
         const QJsonArray errors = answer.toObject().value(QLatin1String("errors")).toArray();
-        if (!errors.isEmpty())
-            throw GitHubApiError(response.status(), graphqlErrorDetail(errors));
+        if (!errors.isEmpty()) {
+            const QString detail = graphqlErrorDetail(errors);
+            throwIfRateLimited(limits, response, {}, errors, detail);
+            throw GitHubApiError(response.status(), detail);
+        }
         co_return answer.toObject().value(QLatin1String("data"));
     };
     const QJsonValue data = co_await sendGitHubRequest(request, handler);

@@ -204,6 +204,50 @@ void FakeGitHub::clearFaults()
     m_faults.clear();
 }
 
+void FakeGitHub::setRateLimits(std::optional<RateLimitRules> rules)
+{
+    if (rules)
+        m_limits.emplace(std::move(*rules));
+    else
+        m_limits.reset();
+}
+
+Fault Fault::secondaryLimit(int retryAfterSeconds, int status)
+{
+    Fault f = withStatus(
+        status, R"({"message":"You have exceeded a secondary rate limit. Please wait a few minutes before )"
+                R"(you try again.","documentation_url":"https://docs.github.com/rest"})");
+    f.refuses = true;
+    f.headers = {{"retry-after", QByteArray::number(retryAfterSeconds)}};
+    return f;
+}
+
+Fault Fault::primaryLimit(qint64 resetSeconds)
+{
+    Fault f = withStatus(
+        403,
+        R"({"message":"API rate limit exceeded for user ID 1.","documentation_url":"https://docs.github.com/rest"})");
+    f.refuses = true;
+    f.headers = {{"x-ratelimit-remaining", "0"},
+                 {"x-ratelimit-reset", QByteArray::number(resetSeconds)},
+                 {"x-ratelimit-resource", "core"}};
+    return f;
+}
+
+Fault Fault::graphqlRateLimited(qint64 resetSeconds)
+{
+    Fault f;
+    f.refuses = true;
+    f.dropData = true;
+    f.graphqlErrors = QJsonArray{
+        QJsonObject{{QStringLiteral("type"), QStringLiteral("RATE_LIMITED")},
+                    {QStringLiteral("message"), QStringLiteral("API rate limit exceeded for user ID 1.")}}};
+    f.headers = {{"x-ratelimit-remaining", "0"},
+                 {"x-ratelimit-reset", QByteArray::number(resetSeconds)},
+                 {"x-ratelimit-resource", "graphql"}};
+    return f;
+}
+
 int FakeGitHub::requestCount(const QString &route) const
 {
     int n = 0;
@@ -261,6 +305,24 @@ void FakeGitHub::handle(RecordedRequest request, QTcpSocket *socket)
         request.route = QString::fromLatin1(request.method) + u' ' + request.path;
     m_requests.append(request);
 
+    QList<QPair<QByteArray, QByteArray>> rateHeaders;
+    if (m_limits) {
+        const bool graphql = request.path == u"/graphql";
+        const bool writes = graphql ? request.document.trimmed().startsWith(QLatin1String("mutation"))
+                                    : request.method != "GET" && request.method != "HEAD";
+        RateDecision decision = m_limits->admit(graphql, writes);
+        if (decision.refused) {
+            Q_EMIT requestReceived(request.route);
+            Answer refused;
+            refused.status = decision.status;
+            refused.headers = decision.headers;
+            refused.body = decision.body;
+            write(QPointer<QTcpSocket>(socket), refused, Fault{});
+            return;
+        }
+        rateHeaders = decision.headers;
+    }
+
     const std::optional<Fault> fault = takeFault(request.route);
     if (fault && fault->cut == Fault::Cut::BeforeApplying) {
         Q_EMIT requestReceived(request.route);
@@ -303,6 +365,7 @@ void FakeGitHub::handle(RecordedRequest request, QTcpSocket *socket)
                 answer.headers.append({"X-OAuth-Scopes", fault->scopesValue});
         }
     }
+    answer.headers.append(rateHeaders);
     Q_EMIT requestReceived(request.route);
 
     QPointer<QTcpSocket> guarded = socket;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_data.h"
+#include "fake_rate_limits.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -47,6 +48,13 @@ struct Fault {
     Headers headers;
     // How many requests it applies to; -1 = until cleared.
     int times = -1;
+
+    // GitHub's refusals for rate reasons, never applied: a secondary limit (403 or 429 with
+    // retry-after), a spent hour on REST (403, x-ratelimit-remaining 0, reset at `resetSeconds`),
+    // and GraphQL's RATE_LIMITED error.
+    static Fault secondaryLimit(int retryAfterSeconds, int status = 403);
+    static Fault primaryLimit(qint64 resetSeconds);
+    static Fault graphqlRateLimited(qint64 resetSeconds);
 
     static Fault withStatus(int status, QByteArray body = {}, QByteArray contentType = "application/json")
     {
@@ -97,6 +105,10 @@ public:
     void clearFault(const QString &route);
     void clearFaults();
 
+    // GitHub's limits, switched on with these rules; off (the default) answers everything.
+    void setRateLimits(std::optional<RateLimitRules> rules);
+    [[nodiscard]] const RateLimitModel *rateLimits() const { return m_limits ? &*m_limits : nullptr; }
+
     [[nodiscard]] int requestCount(const QString &route) const;
     [[nodiscard]] int totalRequests() const { return int(m_requests.size()); }
     [[nodiscard]] QList<RecordedRequest> requests(const QString &route = {}) const;
@@ -125,6 +137,7 @@ private:
     Data m_data;
     QHash<QString, Fault> m_faults;
     QList<RecordedRequest> m_requests;
+    std::optional<RateLimitModel> m_limits;
 };
 
 // The route name of a REST request, and the values of its placeholders; empty when unknown.
