@@ -94,6 +94,7 @@ int main(int argc, char **argv)
     input.statusField = board_bench::statusField();
     input.homeRepo = QStringLiteral("acme/web");
     input.nowMs = *parseIsoTime(QStringLiteral("2024-05-30T00:00:00Z"));
+    input.viewerLogin = QStringLiteral("cy");
     const struct {
         const char *name;
         bool showAll;
@@ -106,6 +107,15 @@ int main(int argc, char **argv)
         {"show all, search \"#12 bug\"", true, {}, QStringLiteral("#12 bug")},
         {"show all, search \"crash sync ui\"", true, {}, QStringLiteral("crash sync ui")},
         {"home repo, label \"bug\", search \"l\"", false, {QStringLiteral("bug")}, QStringLiteral("l")},
+        // GitHub's filter syntax, five terms that most cards pass, so every term runs on them.
+        {"show all, filter is:issue -label:wontfix assignee:@me updated:>2024-05-01 crash",
+         true,
+         {},
+         QStringLiteral("is:issue -label:wontfix assignee:@me updated:>2024-05-01 crash")},
+        {"show all, filter label:bug,ui status:doing repo:acme/web -is:draft sync",
+         true,
+         {},
+         QStringLiteral("label:bug,ui status:doing repo:acme/web -is:draft sync")},
     };
     for (const auto &c : cases) {
         input.showAllRepos = c.showAll;
@@ -118,9 +128,10 @@ int main(int argc, char **argv)
             for (const Lane &lane : view.lanes)
                 shown += int(lane.cards.size());
         });
-        std::printf("pipeline 5000 cards, %-38s wall median %6.2f max %6.2f | cpu median %5.2f min %5.2f ms "
-                    "(%d shown)\n",
-                    c.name, f.median, f.max, f.cpuMedian, f.cpuMin, shown);
+        std::printf(
+            "pipeline 5000 cards, %-38s wall median %6.2f max %6.2f | cpu median %5.2f min %5.2f ms "
+            "(%d shown)\n",
+            c.name, f.median, f.max, f.cpuMedian, f.cpuMin, shown);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "board/board_rules.h"
 
+#include "board/card_filter.h"
+
 #include "board/board_json.h"
 
 #include <QDateTime>
@@ -158,6 +160,9 @@ Card projectItemToCard(const QJsonValue &item, const QString &statusFieldId)
         const QString stateText = state.toString();
         if (stateText == QLatin1String("OPEN") || stateText == QLatin1String("CLOSED"))
             card.state = stateText;
+        // Kept so that `is:merged` can tell a merged pull request from one closed unmerged.
+        else if (isPullRequest && stateText == QLatin1String("MERGED"))
+            card.state = stateText;
         card.sourceRepoFullName = repoFullName(content[QLatin1String("repository")]);
     } else if (typeName == QLatin1String("DraftIssue")) {
         card.title = optString(content[QLatin1String("title")]).value_or(QStringLiteral("Draft Issue"));
@@ -307,7 +312,9 @@ bool containsLowered(QStringView haystack, QStringView term)
     return false;
 }
 
-bool matchesTerm(const Card &card, const QString &term)
+} // namespace
+
+bool matchesSearchTerm(const Card &card, const QString &term)
 {
     if (term.startsWith(QLatin1Char('#'))) {
         const QStringView rest = QStringView(term).mid(1);
@@ -324,12 +331,10 @@ bool matchesTerm(const Card &card, const QString &term)
     return allDigits(term) && numberStartsWith(card.issueNumber, term);
 }
 
-} // namespace
-
 bool matchesSearch(const Card &card, const SearchTerms &search)
 {
     return std::all_of(search.terms.cbegin(), search.terms.cend(),
-                       [&](const QString &term) { return matchesTerm(card, term); });
+                       [&](const QString &term) { return matchesSearchTerm(card, term); });
 }
 
 bool matchesSearch(const Card &card, const QString &text)
@@ -614,7 +619,7 @@ BoardView buildBoardView(const BoardViewInput &input)
         view.lanes.append(Lane{column, isDoneColumn(column.name), {}, {}});
     }
 
-    const SearchTerms search = parseSearch(input.searchText);
+    const CardFilter search = parseCardFilter(input.searchText, {input.viewerLogin, input.nowMs});
     // Without a search each lane shows what it counted: room for it at once, not grown card by card.
     if (search.isEmpty()) {
         for (Lane &lane : view.lanes) {
@@ -626,7 +631,7 @@ BoardView buildBoardView(const BoardViewInput &input)
     const qint64 cutoff = input.nowMs - qint64(kRecentDays) * 24 * 60 * 60 * 1000;
     for (size_t i = 0; i < filtered.size(); ++i) {
         const Card &card = *filtered[i];
-        if (!search.isEmpty() && !matchesSearch(card, search))
+        if (!search.isEmpty() && !matchesCardFilter(card, search))
             continue;
         Lane &lane = view.lanes[laneOf[i] < 0 ? 0 : laneOf[i] + offset];
         // A done lane without a search shows its recent cards; the older ones wait to be asked for.

@@ -58,6 +58,9 @@ struct SearchTerms {
 [[nodiscard]] SearchTerms parseSearch(const QString &text);
 [[nodiscard]] bool matchesSearch(const Card &card, const SearchTerms &search);
 [[nodiscard]] bool matchesSearch(const Card &card, const QString &text);
+// One lower-cased word of the search: "#12" (number prefix), else part of the title, the
+// repository or a label name, or a number's prefix.
+[[nodiscard]] bool matchesSearchTerm(const Card &card, const QString &term);
 
 // Distinct repositories of the cards, compared without case; cards without one are not counted.
 [[nodiscard]] int countRepos(const CardList &cards);
@@ -91,7 +94,8 @@ struct BoardViewInput {
     std::optional<QString> homeRepo;
     bool showAllRepos = false;
     QStringList activeLabels;
-    QString searchText;
+    QString searchText;  // plain words and GitHub's filter syntax (board/card_filter.h)
+    QString viewerLogin; // who "@me" is in the search
     const Card *dragged = nullptr;
     qint64 nowMs = 0;
 };

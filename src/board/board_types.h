@@ -101,7 +101,7 @@ struct Card {
     QString createdAt;
     QString updatedAt;
     std::optional<QString> issueNodeId;
-    std::optional<QString> state; // "OPEN", "CLOSED" or null
+    std::optional<QString> state; // "OPEN", "CLOSED", "MERGED" (pull requests) or null
     std::optional<QString> sourceRepoFullName;
     bool operator==(const Card &) const = default;
 };

@@ -159,7 +159,8 @@ private Q_SLOTS:
         QCOMPARE(issue.updatedAt, QStringLiteral("2024-05-01T00:00:00Z"));
 
         const Card &merged = cards[1];
-        QVERIFY(!merged.state);
+        // Kept, so that the search's `is:merged` can find it.
+        QCOMPARE(merged.state, std::optional<QString>(QStringLiteral("MERGED")));
         QVERIFY(!merged.statusOptionId);
         QVERIFY(!merged.issueNumber); // "7" is not a number
         QCOMPARE(merged.commentCount, 0);
