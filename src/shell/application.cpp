@@ -2,6 +2,8 @@
 
 #include "shell/app_paths.h"
 #include "shell/command_bridge.h"
+#include "shell/command_line.h"
+#include "shell/desktop_session.h"
 #ifdef QUORVEL_DEV_ENDPOINTS
 #include "shell/dev_report.h"
 #endif
@@ -10,7 +12,9 @@
 #include "shell/http_facility.h"
 #include "shell/key_value_store.h"
 #include "shell/network_policy.h"
+#include "shell/single_instance.h"
 #include "shell/tips_facility.h"
+#include "shell/translations.h"
 #include "shell/window_state.h"
 #include "token_store/keyring_token_commands.h"
 #include "ui/shell/interface_setup.h"
@@ -120,6 +124,22 @@ int runApplication(int &argc, char **argv)
     QGuiApplication::setOrganizationDomain(QStringLiteral("mossdeck.com"));
     QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Quorvel/AppIcon/quorvel.svg")));
+    installSystemTranslation(app);
+
+    const CommandLine line = parseCommandLine(QGuiApplication::arguments());
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(line.error));
+        return 2;
+    }
+    // A second start hands its addresses to the running window and ends before touching any file.
+    SingleInstance instance;
+#ifdef QUORVEL_DEV_ENDPOINTS
+    // Test builds only: a test's running program answers under a name of its own on the shared bus.
+    if (qEnvironmentVariableIsSet("QUORVEL_DEV_BUS_NAME"))
+        instance.setBusName(qEnvironmentVariable("QUORVEL_DEV_BUS_NAME"));
+#endif
+    if (instance.claim(line.addresses) == SingleInstance::Role::Handed)
+        return 0;
 
     return runReportingFailure(
         [&] {
@@ -131,6 +151,9 @@ int runApplication(int &argc, char **argv)
                 mainQml = QUrl(qEnvironmentVariable("QUORVEL_DEV_MAIN_QML"));
 #endif
             const auto engine = startInterface(facilities, mainQml);
+            DesktopSession desktop(engine->findChild<Interface *>(), engine.get(), findMainWindow(*engine),
+                                   &instance);
+            desktop.open(line.addresses);
 #ifdef QUORVEL_DEV_ENDPOINTS
             // Test builds only: close the window once it has drawn, as a user would.
             if (qEnvironmentVariableIsSet("QUORVEL_DEV_CLOSE_WHEN_SHOWN")) {
