@@ -1,5 +1,6 @@
 // Figures of the change queue: laying 1000 pending Changes over a board of 5000 cards, and a
 // drain of 1000 queued moves of one board against the fake GitHub on loopback.
+#include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "changes/change_queue.h"
 #include "changes/change_rules.h"
@@ -62,7 +63,7 @@ void overlayFigures()
             break;
         case 2:
             c.kind = ChangeKind::Label;
-            c.action = i % 2 ? QStringLiteral("add") : QStringLiteral("remove");
+            c.action = i % 2 ? LabelAction::Add : LabelAction::Remove;
             c.label = Label{QStringLiteral("L%1").arg(i % 3), QStringLiteral("x"), QStringLiteral("ffffff")};
             break;
         case 3:
@@ -174,26 +175,56 @@ void drainFigures()
     }(&queue));
     fake.clearRequests();
 
-    auto api = std::make_shared<GitHubSyncApi>(&transport, &cache, token);
+    // The board is open while the queue drains, as in the program: whatever the drain leaves
+    // stale is downloaded again, and counts.
+    const BoardQueries queries(&transport, [token] { return token; });
+    QueryObserver columns(&cache);
+    const QuerySpec columnsSpec = queries.projectColumns(projectId);
+    columns.setQuery(columnsSpec.key, columnsSpec.loader);
+    runToEnd([](QueryCache *c, QueryLoader loader, QueryKey key) -> QCoro::Task<bool> {
+        co_await c->fetchQuery(key, loader);
+        co_return true;
+    }(&cache, columnsSpec.loader, columnsSpec.key));
+    QueryObserver board(&cache);
+    const QuerySpec itemsSpec =
+        queries.projectItems(projectId, cache.dataAs<ProjectColumns>(columnsSpec.key));
+    board.setQuery(itemsSpec.key, itemsSpec.loader);
+    while (!board.state().hasData() || board.state().isFetching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 20);
+    const int pagesPerFetch = fake.requestCount(QStringLiteral("GetProjectItems"));
+    fake.clearRequests();
+
+    SyncScheduler scheduler(&queue, &monitor);
+    scheduler.bind(&cache, std::make_shared<GitHubSyncApi>(&transport, &cache, token));
     QElapsedTimer t;
     t.start();
-    const DrainResult result = runToEnd(drainQueue(&queue, api, [] { return true; }));
+    DrainResult result;
+    QObject::connect(&scheduler, &SyncScheduler::drainFinished,
+                     [&result](const DrainResult &r) { result = r; });
+    scheduler.requestSync();
+    while (scheduler.isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 20);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     runToEnd([](ChangeQueue *q) -> QCoro::Task<bool> {
+    // Time for a refetch the drain's end might set off.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000 || board.state().isFetching())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         co_await q->flush();
         co_return true;
     }(&queue));
-    const double withWrites = double(t.nsecsElapsed()) / 1e6;
-    std::printf("drain of 1000 queued moves on one board (1000 cards): %.0f ms, %.0f ms with the queue file "
-                "written; %lld synced, %lld left\n",
-                ms, withWrites, static_cast<long long>(result.synced.size()),
-                static_cast<long long>(queue.getOps().size()));
-    std::printf("  requests: GetProjectFields %d, GetProjectItems %d (one board fetch, %d pages of 50), "
-                "UpdateItemStatus %d, total %d\n",
-                fake.requestCount(QStringLiteral("GetProjectFields")),
-                fake.requestCount(QStringLiteral("GetProjectItems")),
-                fake.requestCount(QStringLiteral("GetProjectItems")),
-                fake.requestCount(QStringLiteral("UpdateItemStatus")), fake.totalRequests());
+    const int pages = fake.requestCount(QStringLiteral("GetProjectItems"));
+    const int moves = fake.requestCount(QStringLiteral("UpdateItemStatus"));
+    std::printf(
+        "drain of 1000 queued moves on one open board (1000 cards): %.0f ms; %lld synced, %lld left\n", ms,
+        static_cast<long long>(result.synced.size()), static_cast<long long>(queue.getOps().size()));
+    const int fetches = pages / std::max(1, pagesPerFetch);
+    std::printf(
+        "  requests per drain: %d board fetch%s (%d GetProjectItems pages) + %d moves = %d (one board "
+        "fetch + N is %d); GetProjectFields %d, total %d\n",
+        fetches, fetches == 1 ? "" : "es", pages, moves, fetches + moves, 1 + 1000,
+        fake.requestCount(QStringLiteral("GetProjectFields")), fake.totalRequests());
 }
 
 } // namespace

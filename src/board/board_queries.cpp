@@ -65,6 +65,14 @@ ProjectColumns projectColumnsFromAnswer(const ProjectFieldsAnswer &answer)
     return columns;
 }
 
+QCoro::Task<ProjectColumns> fetchColumnsOfProject(GitHubTransport *transport, QString projectId,
+                                                  QString token)
+{
+    QCoro::Task<ProjectFieldsAnswer> fetching = fetchProjectColumns(transport, projectId, token);
+    const ProjectFieldsAnswer answer = co_await fetching;
+    co_return projectColumnsFromAnswer(answer);
+}
+
 QCoro::Task<CardList> fetchCardsOfProject(GitHubTransport *transport, QString projectId, QString token,
                                           QString statusFieldId)
 {
@@ -100,9 +108,9 @@ QCoro::Task<QVariant> loadRepo(GitHubTransport *transport, QString fullName, QSt
 
 QCoro::Task<QVariant> loadColumns(GitHubTransport *transport, QString projectId, QString token)
 {
-    QCoro::Task<ProjectFieldsAnswer> fetching = fetchProjectColumns(transport, projectId, token);
-    const ProjectFieldsAnswer answer = co_await fetching;
-    co_return QVariant::fromValue(projectColumnsFromAnswer(answer));
+    QCoro::Task<ProjectColumns> fetching = fetchColumnsOfProject(transport, projectId, token);
+    const ProjectColumns columns = co_await fetching;
+    co_return QVariant::fromValue(columns);
 }
 
 QCoro::Task<QVariant> loadItems(GitHubTransport *transport, QString projectId, QString token,

@@ -31,6 +31,9 @@ namespace query_keys {
 // The lanes of a project as GitHub's fields answer gives them.
 [[nodiscard]] ProjectColumns projectColumnsFromAnswer(const ProjectFieldsAnswer &answer);
 
+// The lanes of a project as GitHub has them now.
+QCoro::Task<ProjectColumns> fetchColumnsOfProject(GitHubTransport *transport, QString projectId, QString token);
+
 // Every item of a project as cards, in GitHub's order; the status comes from `statusFieldId`.
 QCoro::Task<CardList> fetchCardsOfProject(GitHubTransport *transport, QString projectId, QString token,
                                           QString statusFieldId);

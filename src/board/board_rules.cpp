@@ -337,6 +337,12 @@ bool matchesSearch(const Card &card, const SearchTerms &search)
                        [&](const QString &term) { return matchesSearchTerm(card, term); });
 }
 
+void moveCardToLane(Card &card, const std::optional<QString> &optionId, const std::optional<QString> &optionName)
+{
+    card.statusOptionId = optionId;
+    card.statusName = optionName;
+}
+
 bool matchesSearch(const Card &card, const QString &text)
 {
     return matchesSearch(card, parseSearch(text));

@@ -58,6 +58,10 @@ struct SearchTerms {
 [[nodiscard]] SearchTerms parseSearch(const QString &text);
 [[nodiscard]] bool matchesSearch(const Card &card, const SearchTerms &search);
 [[nodiscard]] bool matchesSearch(const Card &card, const QString &text);
+
+// The one place a card changes lanes: a drag's preview, an edit shown before GitHub has it, a
+// queued move laid over the board and a replayed move all go through here.
+void moveCardToLane(Card &card, const std::optional<QString> &optionId, const std::optional<QString> &optionName);
 // One lower-cased word of the search: "#12" (number prefix), else part of the title, the
 // repository or a label name, or a number's prefix.
 [[nodiscard]] bool matchesSearchTerm(const Card &card, const QString &term);

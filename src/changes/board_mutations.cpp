@@ -1,9 +1,12 @@
 #include "changes/board_mutations.h"
 
+#include "board/board_queries.h"
 #include "board/board_rules.h"
 #include "board/query_cache.h"
 #include "board/query_kinds.h"
 #include "changes/change_queue.h"
+#include "changes/change_rules.h"
+#include "changes/change_sender.h"
 #include "changes/mutation_cards.h"
 #include "changes/sync_api.h"
 #include "changes/sync_scheduler.h"
@@ -35,41 +38,13 @@ qint64 nowOf(const QPointer<QueryCache> &cache)
     return cache ? cache->clock().now() : QDateTime::currentMSecsSinceEpoch();
 }
 
-// The direct calls, as free coroutines taking everything by value.
-QCoro::Task<MutationResult> sendMove(GitHubTransport *t, MutationContext ctx, MoveCardInput input)
+// The direct calls, as free coroutines taking everything by value. A move, an edit or a label
+// goes out as the Change it would be queued as, through the sender replay uses.
+QCoro::Task<MutationResult> sendNow(GitHubTransport *t, QPointer<QueryCache> cache, QString token,
+                                    Change change)
 {
-    const QJsonObject data = co_await updateItemStatus(t, ctx.projectId, input.itemId, ctx.statusFieldId,
-                                                       input.newOptionId, ctx.token);
-    Q_UNUSED(data);
-    co_return MutationResult{};
-}
-
-QCoro::Task<MutationResult> sendIssueEdit(GitHubTransport *t, MutationContext ctx, EditIssueInput input)
-{
-    const IssueEdit edit{input.fields.title, input.fields.body, input.fields.state};
-    const QJsonObject data = co_await updateIssue(t, input.issueId, edit, ctx.token);
-    Q_UNUSED(data);
-    co_return MutationResult{};
-}
-
-QCoro::Task<MutationResult> sendDraftEdit(GitHubTransport *t, MutationContext ctx, EditDraftInput input)
-{
-    const DraftIssueEdit edit{input.title, input.body};
-    const QJsonObject data = co_await updateDraftIssue(t, input.draftIssueId, edit, ctx.token);
-    Q_UNUSED(data);
-    co_return MutationResult{};
-}
-
-QCoro::Task<MutationResult> sendLabel(GitHubTransport *t, MutationContext ctx, ChangeLabelInput input)
-{
-    const QStringList ids{input.label.id};
-    if (input.action == QLatin1String("add")) {
-        const QJsonObject data = co_await addLabels(t, input.labelableId, ids, ctx.token);
-        Q_UNUSED(data);
-    } else {
-        const QJsonObject data = co_await removeLabels(t, input.labelableId, ids, ctx.token);
-        Q_UNUSED(data);
-    }
+    GitHubSyncApi api(t, cache, std::move(token));
+    co_await sendChange(&api, std::move(change));
     co_return MutationResult{};
 }
 
@@ -139,7 +114,7 @@ std::optional<Card> BoardMutations::cachedCard(const QString &projectId, const Q
 {
     if (!m_cache)
         return std::nullopt;
-    const std::optional<CardList> cards = m_cache->dataAs<CardList>(projectItemsKey(projectId));
+    const std::optional<CardList> cards = m_cache->dataAs<CardList>(query_keys::projectItems(projectId));
     if (!cards)
         return std::nullopt;
     for (const Card &c : *cards) {
@@ -224,7 +199,7 @@ QCoro::Task<MutationResult> BoardMutations::optimistic(QString projectId, QStrin
                                                        Builder build)
 {
     QPointer<QueryCache> cache = m_cache;
-    const QJsonArray key = projectItemsKey(projectId);
+    const QJsonArray key = query_keys::projectItems(projectId);
     std::optional<QVariant> previous;
     if (cache) {
         // An answer that predates the edit must not overwrite it.
@@ -278,12 +253,6 @@ QCoro::Task<> BoardMutations::moveBody(MutationContext ctx, MoveCardInput input,
     const bool fromDone = base && base->statusName && isDoneColumn(*base->statusName);
     if (isDoneColumn(input.newOptionName) && !fromDone && !(m_reducedMotion && m_reducedMotion()))
         Q_EMIT celebrate();
-    const auto apply = [input](Card &c) {
-        c.statusOptionId = input.newOptionId;
-        c.statusName = input.newOptionName;
-    };
-    GitHubTransport *transport = m_transport;
-    const Direct direct = [transport, ctx, input]() { return sendMove(transport, ctx, input); };
     QPointer<QueryCache> cache = m_cache;
     const Builder build = [cache, ctx, input, base](bool uncertain) {
         Change c;
@@ -307,6 +276,12 @@ QCoro::Task<> BoardMutations::moveBody(MutationContext ctx, MoveCardInput input,
 }
 
 QCoro::Task<MutationResult> BoardMutations::editIssue(EditIssueInput input)
+    const Change change = build(false);
+    const auto apply = [change](Card &c) { applyChange(c, change); };
+    GitHubTransport *transport = m_transport;
+    const Direct direct = [transport, cache, token = ctx.token, change]() {
+        return sendNow(transport, cache, token, change);
+    };
 {
     const MutationContext ctx = m_context;
     auto out = std::make_shared<MutationResult>();
@@ -320,9 +295,8 @@ QCoro::Task<MutationResult> BoardMutations::editIssue(EditIssueInput input)
 namespace {
 
 // The edit as the queue records it, with GitHub's values (the cached card) as its base.
-Change editChange(const MutationContext &ctx, const QString &itemId, const QString &target,
-                  const QString &nodeId, const EditFields &fields, const std::optional<Card> &base,
-                  bool uncertain)
+Change editChange(const MutationContext &ctx, const QString &itemId, EditTarget target, const QString &nodeId,
+                  const EditFields &fields, const std::optional<Card> &base, bool uncertain)
 {
     Change c;
     c.kind = ChangeKind::Edit;
@@ -360,15 +334,17 @@ QCoro::Task<> BoardMutations::editIssueBody(MutationContext ctx, EditIssueInput 
                                             std::shared_ptr<MutationResult> out)
 {
     const std::optional<Card> base = cachedCard(ctx.projectId, input.itemId);
-    const EditFields fields = input.fields;
-    const auto apply = [fields](Card &c) { applyEdit(c, fields); };
-    GitHubTransport *transport = m_transport;
-    const Direct direct = [transport, ctx, input]() { return sendIssueEdit(transport, ctx, input); };
     QPointer<QueryCache> cache = m_cache;
     const Builder build = [cache, ctx, input, base](bool uncertain) {
-        return stampChange(editChange(ctx, input.itemId, QStringLiteral("issue"), input.issueId, input.fields,
-                                      base, uncertain),
-                           nowOf(cache));
+        return stampChange(
+            editChange(ctx, input.itemId, EditTarget::Issue, input.issueId, input.fields, base, uncertain),
+            nowOf(cache));
+    };
+    const Change change = build(false);
+    const auto apply = [change](Card &c) { applyChange(c, change); };
+    GitHubTransport *transport = m_transport;
+    const Direct direct = [transport, cache, token = ctx.token, change]() {
+        return sendNow(transport, cache, token, change);
     };
     QCoro::Task<MutationResult> task = optimistic(ctx.projectId, input.itemId, apply, direct, build);
     const MutationResult r = co_await task;
@@ -391,14 +367,17 @@ QCoro::Task<> BoardMutations::editDraftBody(MutationContext ctx, EditDraftInput 
 {
     const std::optional<Card> base = cachedCard(ctx.projectId, input.itemId);
     const EditFields fields{input.title, input.body, std::nullopt};
-    const auto apply = [fields](Card &c) { applyEdit(c, fields); };
-    GitHubTransport *transport = m_transport;
-    const Direct direct = [transport, ctx, input]() { return sendDraftEdit(transport, ctx, input); };
     QPointer<QueryCache> cache = m_cache;
     const Builder build = [cache, ctx, input, fields, base](bool uncertain) {
-        return stampChange(editChange(ctx, input.itemId, QStringLiteral("draft"), input.draftIssueId, fields,
-                                      base, uncertain),
-                           nowOf(cache));
+        return stampChange(
+            editChange(ctx, input.itemId, EditTarget::Draft, input.draftIssueId, fields, base, uncertain),
+            nowOf(cache));
+    };
+    const Change change = build(false);
+    const auto apply = [change](Card &c) { applyChange(c, change); };
+    GitHubTransport *transport = m_transport;
+    const Direct direct = [transport, cache, token = ctx.token, change]() {
+        return sendNow(transport, cache, token, change);
     };
     QCoro::Task<MutationResult> task = optimistic(ctx.projectId, input.itemId, apply, direct, build);
     const MutationResult r = co_await task;
@@ -420,18 +399,6 @@ QCoro::Task<> BoardMutations::labelBody(MutationContext ctx, ChangeLabelInput in
                                         std::shared_ptr<MutationResult> out)
 {
     const std::optional<Card> cached = cachedCard(ctx.projectId, input.itemId);
-    const auto apply = [input](Card &c) {
-        if (input.action == QLatin1String("add")) {
-            const bool has = std::any_of(c.labels.cbegin(), c.labels.cend(),
-                                         [&input](const Label &l) { return l.id == input.label.id; });
-            if (!has)
-                c.labels.append(input.label);
-        } else {
-            c.labels.removeIf([&input](const Label &l) { return l.id == input.label.id; });
-        }
-    };
-    GitHubTransport *transport = m_transport;
-    const Direct direct = [transport, ctx, input]() { return sendLabel(transport, ctx, input); };
     QPointer<QueryCache> cache = m_cache;
     const Builder build = [cache, ctx, input, cached](bool uncertain) {
         Change c;
@@ -441,6 +408,12 @@ QCoro::Task<> BoardMutations::labelBody(MutationContext ctx, ChangeLabelInput in
         c.cardTitle = cached ? cached->title : QString();
         c.uncertain = uncertain;
         c.labelableId = input.labelableId;
+    const Change change = build(false);
+    const auto apply = [change](Card &c) { applyChange(c, change); };
+    GitHubTransport *transport = m_transport;
+    const Direct direct = [transport, cache, token = ctx.token, change]() {
+        return sendNow(transport, cache, token, change);
+    };
         c.action = input.action;
         c.label = input.label;
         return stampChange(c, nowOf(cache));
@@ -486,13 +459,13 @@ QCoro::Task<> BoardMutations::commentBody(MutationContext ctx, AddCommentInput i
     if (r.queued || !cache)
         co_return; // the card panel shows it as a pending comment; no cache changes
     const QJsonObject comment = r.comment;
-    cache->updateData(issueCommentsKey(input.repoFullName, input.issueNumber),
+    cache->updateData(query_keys::issueComments(input.repoFullName, input.issueNumber),
                       [comment](const std::optional<QVariant> &old) {
                           QJsonArray comments = old ? old->value<QJsonArray>() : QJsonArray();
                           comments.append(comment);
                           return std::optional<QVariant>(QVariant::fromValue(comments));
                       });
-    cache->invalidate(projectItemsKey(ctx.projectId)); // the card's comment count
+    cache->invalidate(query_keys::projectItems(ctx.projectId)); // the card's comment count
 }
 
 QCoro::Task<MutationResult> BoardMutations::createCard(CreateCardInput input)
@@ -553,14 +526,14 @@ QCoro::Task<> BoardMutations::createBody(MutationContext ctx, CreateCardInput in
     if (error) {
         // The draft GitHub did make is on the board, in the lane GitHub has it in.
         if (!made->isEmpty() && cache)
-            cache->invalidate(projectItemsKey(ctx.projectId));
+            cache->invalidate(query_keys::projectItems(ctx.projectId));
         std::rethrow_exception(error);
     }
     *out = r;
     if (r.queued || !r.card || !cache || !self)
         co_return; // a queued card shows through the overlay, in its lane
     const Card card = *r.card;
-    cache->updateData(projectItemsKey(ctx.projectId), [card](const std::optional<QVariant> &old) {
+    cache->updateData(query_keys::projectItems(ctx.projectId), [card](const std::optional<QVariant> &old) {
         const CardList cards = old ? old->value<CardList>() : CardList();
         return std::optional<QVariant>(QVariant::fromValue(upsertCard(cards, card)));
     });
@@ -579,7 +552,7 @@ QCoro::Task<> BoardMutations::wait(qint64 ms)
 QCoro::Task<> BoardMutations::keepNewCardShown(QString projectId, Card card)
 {
     QPointer<BoardMutations> self(this);
-    const QJsonArray key = projectItemsKey(projectId);
+    const QJsonArray key = query_keys::projectItems(projectId);
     for (int attempt = 0; attempt < kNewCardAttempts; ++attempt) {
         QPointer<QueryCache> cache = m_cache;
         if (!self || !cache)

@@ -65,7 +65,7 @@ struct EditDraftInput {
 struct ChangeLabelInput {
     QString itemId;
     QString labelableId;
-    QString action; // "add" or "remove"
+    LabelAction action = LabelAction::Add;
     Label label;
 };
 struct AddCommentInput {

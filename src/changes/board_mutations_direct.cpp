@@ -1,4 +1,5 @@
 // The mutations that are never queued: they go straight to GitHub, and wait while offline.
+#include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "changes/board_mutations.h"
 #include "changes/change_queue.h"
@@ -65,7 +66,7 @@ QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput in
                                          std::shared_ptr<MutationResult> out)
 {
     QPointer<QueryCache> cache = m_cache;
-    const QJsonArray key = projectItemsKey(ctx.projectId);
+    const QJsonArray key = query_keys::projectItems(ctx.projectId);
     std::optional<QVariant> previous;
     if (cache) {
         cache->cancel(key);
@@ -138,7 +139,7 @@ QCoro::Task<> BoardMutations::convertBody(MutationContext ctx, ConvertDraftInput
                                           std::shared_ptr<MutationResult> out)
 {
     QPointer<QueryCache> cache = m_cache;
-    const QJsonArray key = projectItemsKey(ctx.projectId);
+    const QJsonArray key = query_keys::projectItems(ctx.projectId);
     std::optional<QVariant> previous;
     if (cache) {
         cache->cancel(key);
@@ -224,7 +225,7 @@ QCoro::Task<> BoardMutations::editCommentBody(MutationContext ctx, EditCommentIn
     if (!cache)
         co_return;
     const qint64 id = qint64(edited.value(QLatin1String("id")).toDouble());
-    cache->updateData(issueCommentsKey(input.repoFullName, input.issueNumber),
+    cache->updateData(query_keys::issueComments(input.repoFullName, input.issueNumber),
                       [id, edited](const std::optional<QVariant> &old) -> std::optional<QVariant> {
                           if (!old)
                               return std::nullopt;
@@ -257,7 +258,7 @@ QCoro::Task<> BoardMutations::deleteCommentBody(MutationContext ctx, DeleteComme
     if (!cache)
         co_return;
     const qint64 id = input.commentId;
-    cache->updateData(issueCommentsKey(input.repoFullName, input.issueNumber),
+    cache->updateData(query_keys::issueComments(input.repoFullName, input.issueNumber),
                       [id](const std::optional<QVariant> &old) -> std::optional<QVariant> {
                           if (!old)
                               return std::nullopt;
@@ -269,7 +270,7 @@ QCoro::Task<> BoardMutations::deleteCommentBody(MutationContext ctx, DeleteComme
                           }
                           return QVariant::fromValue(comments);
                       });
-    cache->invalidate(projectItemsKey(ctx.projectId));
+    cache->invalidate(query_keys::projectItems(ctx.projectId));
 }
 
 QCoro::Task<MutationResult> BoardMutations::previewMarkdown(PreviewMarkdownInput input)

@@ -7,6 +7,57 @@
 namespace quorvel {
 
 QString newChangeId()
+namespace {
+
+// Indexed by the enums' values; the names are the queue file's.
+constexpr std::array<QLatin1StringView, 7> kKindNames{
+    QLatin1StringView("move"),    QLatin1StringView("edit"),   QLatin1StringView("label"),
+    QLatin1StringView("comment"), QLatin1StringView("create"), QLatin1StringView("position"),
+    QLatin1StringView("unknown")};
+constexpr std::array<QLatin1StringView, 3> kStateNames{
+    QLatin1StringView("pending"), QLatin1StringView("conflict"), QLatin1StringView("failed")};
+constexpr std::array<QLatin1StringView, 2> kTargetNames{QLatin1StringView("issue"),
+                                                        QLatin1StringView("draft")};
+constexpr std::array<QLatin1StringView, 2> kActionNames{QLatin1StringView("add"),
+                                                        QLatin1StringView("remove")};
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> fromName(const std::array<QLatin1StringView, N> &names, const QString &name)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (name == names[i])
+            return Enum(i);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString changeKindName(ChangeKind kind)
+{
+    return kKindNames[std::size_t(kind)];
+}
+
+QString changeStateName(ChangeState state)
+{
+    return kStateNames[std::size_t(state)];
+}
+
+QString editTargetName(EditTarget target)
+{
+    return kTargetNames[std::size_t(target)];
+}
+
+QString labelActionName(LabelAction action)
+{
+    return kActionNames[std::size_t(action)];
+}
+
+std::optional<LabelAction> labelActionFromName(const QString &name)
+{
+    return fromName<LabelAction>(kActionNames, name);
+}
+
 {
     // The counter keeps ids made in the same instant apart even if the UUID source were weak.
     static std::atomic<quint64> counter{0};
@@ -83,12 +134,14 @@ EditFields editFieldsFromJson(const QJsonValue &v)
 
 QJsonObject changeToJson(const Change &c)
 {
-    QJsonObject o;
+    // Ours to keep, not to understand: written back as it came, with what this version tracks.
+    QJsonObject o = c.kind == ChangeKind::Unknown ? c.unread : QJsonObject();
     o.insert(QLatin1String("id"), c.id);
     o.insert(QLatin1String("createdAt"), double(c.createdAt));
-    o.insert(QLatin1String("state"), c.state);
+    o.insert(QLatin1String("state"), changeStateName(c.state));
     o.insert(QLatin1String("attempts"), c.attempts);
-    o.insert(QLatin1String("kind"), c.kind);
+    if (c.kind != ChangeKind::Unknown)
+        o.insert(QLatin1String("kind"), changeKindName(c.kind));
     o.insert(QLatin1String("projectId"), c.projectId);
     o.insert(QLatin1String("itemId"), c.itemId);
     o.insert(QLatin1String("cardTitle"), c.cardTitle);
@@ -105,13 +158,13 @@ QJsonObject changeToJson(const Change &c)
         o.insert(QLatin1String("baseOptionId"), optionalText(c.baseOptionId));
         o.insert(QLatin1String("baseOptionName"), optionalText(c.baseOptionName));
     } else if (c.kind == ChangeKind::Edit) {
-        o.insert(QLatin1String("target"), c.target);
+        o.insert(QLatin1String("target"), editTargetName(c.target));
         o.insert(QLatin1String("nodeId"), c.nodeId);
         o.insert(QLatin1String("changes"), editFieldsToJson(c.changes));
         o.insert(QLatin1String("base"), editFieldsToJson(c.base));
     } else if (c.kind == ChangeKind::Label) {
         o.insert(QLatin1String("labelableId"), c.labelableId);
-        o.insert(QLatin1String("action"), c.action);
+        o.insert(QLatin1String("action"), labelActionName(c.action));
         o.insert(QLatin1String("label"), QJsonObject{{QLatin1String("id"), c.label.id},
                                                      {QLatin1String("name"), c.label.name},
                                                      {QLatin1String("color"), c.label.color}});
@@ -128,6 +181,9 @@ QJsonObject changeToJson(const Change &c)
         if (c.createdItemId)
             o.insert(QLatin1String("createdItemId"), *c.createdItemId);
     }
+    } else if (c.kind == ChangeKind::Position) {
+        o.insert(QLatin1String("afterId"), c.afterId);
+        o.insert(QLatin1String("baseAfterId"), optionalText(c.baseAfterId));
     return o;
 }
 
@@ -137,9 +193,12 @@ Change changeFromJson(const QJsonObject &o)
     Change c;
     c.id = text("id");
     c.createdAt = qint64(o.value(QLatin1String("createdAt")).toDouble());
-    c.state = text("state");
+    // A state this version does not know stops the Change where the user can see and discard it.
+    c.state = fromName<ChangeState>(kStateNames, text("state")).value_or(ChangeState::Failed);
     c.attempts = o.value(QLatin1String("attempts")).toInt();
-    c.kind = text("kind");
+    c.kind = fromName<ChangeKind>(kKindNames, text("kind")).value_or(ChangeKind::Unknown);
+    if (c.kind == ChangeKind::Unknown)
+        c.unread = o;
     c.projectId = text("projectId");
     c.itemId = text("itemId");
     c.cardTitle = text("cardTitle");
@@ -154,13 +213,13 @@ Change changeFromJson(const QJsonObject &o)
     c.baseOptionId = readOptionalText(o, QLatin1String("baseOptionId"));
     c.baseOptionName = readOptionalText(o, QLatin1String("baseOptionName"));
 
-    c.target = text("target");
+    c.target = fromName<EditTarget>(kTargetNames, text("target")).value_or(EditTarget::Issue);
     c.nodeId = text("nodeId");
     c.changes = editFieldsFromJson(o.value(QLatin1String("changes")));
     c.base = editFieldsFromJson(o.value(QLatin1String("base")));
 
     c.labelableId = text("labelableId");
-    c.action = text("action");
+    c.action = labelActionFromName(text("action")).value_or(LabelAction::Add);
     const QJsonObject label = o.value(QLatin1String("label")).toObject();
     c.label =
         Label{label.value(QLatin1String("id")).toString(), label.value(QLatin1String("name")).toString(),

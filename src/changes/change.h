@@ -10,6 +10,32 @@
 namespace quorvel {
 
 // The fields an edit can touch, each present only when the edit (or its base) has it.
+// The closed sets a Change is made of. Their names exist only where a Change is written to or
+// read from disk, and where the interface is handed one.
+class ChangeEnums {
+    Q_GADGET
+public:
+    enum class Kind { Move, Edit, Label, Comment, Create, Position, Unknown };
+    Q_ENUM(Kind)
+    enum class State { Pending, Conflict, Failed };
+    Q_ENUM(State)
+    enum class Target { Issue, Draft };
+    Q_ENUM(Target)
+    enum class LabelAction { Add, Remove };
+    Q_ENUM(LabelAction)
+};
+using ChangeKind = ChangeEnums::Kind;
+using ChangeState = ChangeEnums::State;
+using EditTarget = ChangeEnums::Target;
+using LabelAction = ChangeEnums::LabelAction;
+
+// "move", "pending", "draft", "add": the names the queue file has always used.
+[[nodiscard]] QString changeKindName(ChangeKind kind);
+[[nodiscard]] QString changeStateName(ChangeState state);
+[[nodiscard]] QString editTargetName(EditTarget target);
+[[nodiscard]] QString labelActionName(LabelAction action);
+[[nodiscard]] std::optional<LabelAction> labelActionFromName(const QString &name);
+
 struct EditFields {
     std::optional<QString> title;
     std::optional<QString> body;
@@ -24,9 +50,10 @@ struct Change {
     // Common to every kind.
     QString id;
     qint64 createdAt = 0;
-    QString state = QStringLiteral("pending"); // "pending", "conflict" or "failed"
+    ChangeState state = ChangeState::Pending;
     int attempts = 0;
-    QString kind; // "move", "edit", "label", "comment" or "create"
+    // Unknown: written by a later version; kept as it was read (`unread`) until discarded.
+    ChangeKind kind = ChangeKind::Unknown;
     QString projectId;
     QString itemId; // project item id, or "local:" + a change id for a card made offline
     QString cardTitle;
@@ -42,14 +69,14 @@ struct Change {
     std::optional<QString> baseOptionName;
 
     // "edit"
-    QString target; // "issue" or "draft"
+    EditTarget target = EditTarget::Issue;
     QString nodeId;
     EditFields changes;
     EditFields base;
 
     // "label"
     QString labelableId;
-    QString action; // "add" or "remove"
+    LabelAction action = LabelAction::Add;
     Label label;
 
     // "comment"
@@ -65,25 +92,17 @@ struct Change {
     QString statusName;
     std::optional<QString> createdItemId; // set once replay has made the draft on GitHub
 
-    [[nodiscard]] bool isPending() const { return state == QLatin1String("pending"); }
+    // "position": the card's place in GitHub's order of the board's items.
+    QString afterId;                    // right after this item; empty: first
+    std::optional<QString> baseAfterId; // the item before it when the place was chosen ("" first)
+
+    QJsonObject unread; // the whole stored object of a Change of an unknown kind
+
+    [[nodiscard]] bool isPending() const { return state == ChangeState::Pending; }
     bool operator==(const Change &) const = default;
 };
 
 using ChangeList = QList<Change>;
-
-namespace ChangeKind {
-inline const QString Move = QStringLiteral("move");
-inline const QString Edit = QStringLiteral("edit");
-inline const QString Label = QStringLiteral("label");
-inline const QString Comment = QStringLiteral("comment");
-inline const QString Create = QStringLiteral("create");
-} // namespace ChangeKind
-
-namespace ChangeState {
-inline const QString Pending = QStringLiteral("pending");
-inline const QString Conflict = QStringLiteral("conflict");
-inline const QString Failed = QStringLiteral("failed");
-} // namespace ChangeState
 
 inline constexpr auto kLocalIdPrefix = "local:";
 

@@ -49,7 +49,7 @@ std::optional<ChangeList> parseQueue(const QString &text)
 ChangeQueue::ChangeQueue(std::shared_ptr<KeyValueStore> store, std::function<QString()> currentToken,
                          QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_currentToken(std::move(currentToken)),
-      m_listeners(std::make_shared<std::map<quint64, std::function<void()>>>()), m_retry(new QTimer(this))
+      m_retry(new QTimer(this))
 {
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, [this] {
@@ -80,26 +80,9 @@ bool ChangeQueue::hasPending() const
     return std::any_of(m_ops.cbegin(), m_ops.cend(), [](const Change &c) { return c.isPending(); });
 }
 
-std::function<void()> ChangeQueue::subscribe(std::function<void()> listener)
-{
-    const quint64 id = ++m_nextListenerId;
-    m_listeners->emplace(id, std::move(listener));
-    std::weak_ptr<std::map<quint64, std::function<void()>>> weak = m_listeners;
-    return [weak, id] {
-        if (auto listeners = weak.lock())
-            listeners->erase(id);
-    };
-}
-
 void ChangeQueue::notify()
 {
     ++m_revision;
-    // A copy, so a listener may unsubscribe itself or others while being called.
-    const auto listeners = *m_listeners;
-    for (const auto &[id, listener] : listeners) {
-        if (m_listeners->count(id))
-            listener();
-    }
     Q_EMIT changed();
 }
 

@@ -56,10 +56,6 @@ public:
     [[nodiscard]] bool hasChangeForItem(const QString &itemId) const;
     [[nodiscard]] bool hasPending() const;
 
-    // Calls `listener` after every change of the list or the busy id; the returned function
-    // removes it again.
-    std::function<void()> subscribe(std::function<void()> listener);
-
     // Reads the list stored under `key`. A load overtaken by another load or by unload()
     // leaves the queue alone.
     QCoro::Task<> load(QString key);
@@ -112,8 +108,6 @@ private:
     quint64 m_writesAsked = 0;
     quint64 m_writesSettled = 0;
     std::vector<std::pair<quint64, std::shared_ptr<QPromise<void>>>> m_flushWaiters;
-    quint64 m_nextListenerId = 0;
-    std::shared_ptr<std::map<quint64, std::function<void()>>> m_listeners;
     QString m_saveError;
     QSet<QString> m_heldIds;
     QString m_setAsideFile;

@@ -1,5 +1,7 @@
 #include "changes/change_rules.h"
 
+#include "board/board_rules.h"
+
 #include <QDateTime>
 
 namespace quorvel {
@@ -38,6 +40,81 @@ ChangeList mergeChange(const ChangeList &list, const Change &change, const std::
         for (qsizetype i = 0; i < list.size(); ++i) {
             const Change &c = list.at(i);
             if (c.kind != ChangeKind::Create || c.itemId != change.itemId || (busyId && c.id == *busyId) ||
+void applyChange(Card &card, const Change &c)
+{
+    switch (c.kind) {
+    case ChangeKind::Move:
+        moveCardToLane(card, c.toOptionId, c.toOptionName);
+        break;
+    case ChangeKind::Edit:
+        if (c.changes.title)
+            card.title = *c.changes.title;
+        if (c.changes.body)
+            card.body = *c.changes.body;
+        if (c.changes.state)
+            card.state = *c.changes.state;
+        break;
+    case ChangeKind::Label:
+        if (c.action == LabelAction::Add) {
+            const bool has = std::any_of(card.labels.cbegin(), card.labels.cend(),
+                                         [&c](const Label &l) { return l.id == c.label.id; });
+            if (!has)
+                card.labels.append(c.label);
+        } else {
+            card.labels.removeIf([&c](const Label &l) { return l.id == c.label.id; });
+        }
+        break;
+    case ChangeKind::Comment:
+        card.commentCount += 1;
+        break;
+    case ChangeKind::Create:
+    case ChangeKind::Position: // a place in the board's order, laid over the list as a whole
+    case ChangeKind::Unknown:
+        break;
+    }
+}
+
+Change rebasedOn(const Change &later, const Change &done)
+{
+    Change out = later;
+    if (later.itemId != done.itemId || !later.isPending())
+        return out;
+    if (later.kind == ChangeKind::Move && done.kind == ChangeKind::Move) {
+        out.baseOptionId = done.toOptionId;
+        out.baseOptionName = done.toOptionName;
+    }
+    if (later.kind == ChangeKind::Position && done.kind == ChangeKind::Position)
+        out.baseAfterId = done.afterId;
+    if (later.kind == ChangeKind::Edit && done.kind == ChangeKind::Edit) {
+        const auto take = [&](std::optional<QString> EditFields::*member) {
+            if ((later.changes.*member) && (done.changes.*member))
+                out.base.*member = done.changes.*member;
+        };
+        take(&EditFields::title);
+        take(&EditFields::body);
+        take(&EditFields::state);
+    }
+    return out;
+}
+
+bool placeAfter(CardList &cards, qsizetype from, const QString &afterId)
+{
+    qsizetype to = 0;
+    if (!afterId.isEmpty()) {
+        const auto anchor = std::find_if(cards.cbegin(), cards.cend(),
+                                         [&afterId](const Card &card) { return card.itemId == afterId; });
+        if (anchor == cards.cend())
+            return false; // the card it was to follow is gone: it keeps GitHub's place
+        to = anchor - cards.cbegin() + 1;
+    }
+    if (to > from)
+        --to;
+    if (to == from)
+        return false;
+    cards.move(from, to);
+    return true;
+}
+
                 c.uncertain)
                 continue;
             Change folded = c;
@@ -101,6 +178,14 @@ ChangeList mergeChange(const ChangeList &list, const Change &change, const std::
             ChangeList out = list;
             out.removeAt(i); // added and removed again
             return out;
+        if (change.kind == ChangeKind::Position) {
+            ChangeList out = list;
+            if (twin.baseAfterId && *twin.baseAfterId == change.afterId)
+                out.removeAt(i); // back where GitHub has it
+            else
+                out[i].afterId = change.afterId;
+            return out;
+        }
         }
         break; // comments and creates never fold
     }
@@ -153,28 +238,10 @@ CardList applyPendingChanges(const CardList &cards, const ChangeList &changes, c
         const auto it = byId.constFind(c.itemId);
         if (it == byId.constEnd())
             continue;
-        Card &card = out[*it];
-        if (c.kind == ChangeKind::Move) {
-            card.statusOptionId = c.toOptionId;
-            card.statusName = c.toOptionName;
-        } else if (c.kind == ChangeKind::Edit) {
-            if (c.changes.title)
-                card.title = *c.changes.title;
-            if (c.changes.body)
-                card.body = *c.changes.body;
-            if (c.changes.state)
-                card.state = *c.changes.state;
-        } else if (c.kind == ChangeKind::Label) {
-            if (c.action == QLatin1String("add")) {
-                const bool has = std::any_of(card.labels.cbegin(), card.labels.cend(),
-                                             [&c](const Label &l) { return l.id == c.label.id; });
-                if (!has)
-                    card.labels.append(c.label);
-            } else {
-                card.labels.removeIf([&c](const Label &l) { return l.id == c.label.id; });
-            }
-        } else if (c.kind == ChangeKind::Comment) {
-            card.commentCount += 1;
+        if (c.kind == ChangeKind::Position) {
+            if (placeAfter(out, *it, c.afterId))
+                reindex(out, byId);
+            continue;
         }
     }
     return out;
@@ -184,6 +251,7 @@ QHash<QString, QString> syncStatesFor(const ChangeList &changes, const QString &
 {
     QHash<QString, QString> states;
     const auto mark = [&states](const QString &key, const QString &shown) {
+        applyChange(out[*it], c);
         auto it = states.find(key);
         if (it == states.end())
             states.insert(key, shown);
@@ -194,7 +262,7 @@ QHash<QString, QString> syncStatesFor(const ChangeList &changes, const QString &
         if (c.projectId != projectId)
             continue;
         const QString key = (c.kind == ChangeKind::Create && c.createdItemId) ? *c.createdItemId : c.itemId;
-        const QString shown = c.isPending() ? QStringLiteral("waiting") : c.state;
+        const QString shown = c.isPending() ? QStringLiteral("waiting") : changeStateName(c.state);
         mark(key, shown);
         if (key != c.itemId)
             mark(c.itemId, shown);
@@ -221,7 +289,7 @@ QString describeChange(const Change &c)
         return QStringLiteral("Edit ") + parts.join(QStringLiteral(", "));
     }
     if (c.kind == ChangeKind::Label)
-        return (c.action == QLatin1String("add") ? QStringLiteral("Add") : QStringLiteral("Remove")) +
+        return (c.action == LabelAction::Add ? QStringLiteral("Add") : QStringLiteral("Remove")) +
                QStringLiteral(" label ") + quoted(c.label.name);
     if (c.kind == ChangeKind::Comment)
         return QStringLiteral("New comment");
@@ -235,6 +303,8 @@ BoardChangeView boardChangeView(const ChangeList &allChanges, const std::optiona
 {
     BoardChangeView view;
     if (!projectId) {
+    if (c.kind == ChangeKind::Position)
+        return QStringLiteral("New place in the lane");
         view.cards = cards;
         return view;
     }

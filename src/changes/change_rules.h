@@ -14,6 +14,22 @@ namespace quorvel {
 [[nodiscard]] ChangeList mergeChange(const ChangeList &list, const Change &change,
                                      const std::optional<QString> &busyId);
 
+// `later` as it stands once `done`, an earlier Change of the same card, is on GitHub. The user
+// made `later` on a board that already showed `done`, so what `done` set is what `later`
+// expects to find there; its base recorded from GitHub's older copy would read `done` itself
+// as someone else's edit.
+[[nodiscard]] Change rebasedOn(const Change &later, const Change &done);
+
+// What `change` does to the card it is about: the one function an edit is shown with, whether
+// it is on its way (the board before GitHub answers), queued (laid over the board) or was just
+// sent by replay (the drain's copy of the board). A comment counts one more; a "create" makes a
+// card and so is not applied to one.
+void applyChange(Card &card, const Change &change);
+
+// Moves the card at `from` right after the card `afterId` (first when empty), as GitHub's order
+// does; false when nothing moved (already there, or no such card to follow).
+bool placeAfter(CardList &cards, qsizetype from, const QString &afterId);
+
 // The cards of one board as they will be once its pending Changes reach GitHub. Changes in
 // conflict or failed show GitHub's state.
 [[nodiscard]] CardList applyPendingChanges(const CardList &cards, const ChangeList &changes,

@@ -2,6 +2,9 @@
 
 #include "board/board_rules.h"
 #include "changes/change_queue.h"
+#include "changes/change_rules.h"
+#include "changes/change_sender.h"
+#include "changes/replay_position.h"
 #include "github/errors.h"
 
 #include <QJsonObject>
@@ -42,6 +45,7 @@ QCoro::Task<CardList *> boardCards(SyncApi *api, DrainBoards *boards, QString pr
     if (it == boards->cards.end()) {
         CardList fetched = co_await api->fetchCards(projectId);
         ++boards->fetches;
+        boards->versions.insert(projectId, api->boardVersion(projectId));
         it = boards->cards.insert(projectId, fetched);
     }
     co_return &*it;
@@ -91,12 +95,10 @@ QCoro::Task<ReplayOutcome> replayMove(Change change, SyncApi *api, DrainBoards *
         co_return done();
     if (!change.force.value_or(false) && card->statusOptionId != change.baseOptionId)
         co_return conflict(moveConflictMessage(card->statusName, change.toOptionName));
-    co_await api->setStatus(change.projectId, change.itemId, change.fieldId, change.toOptionId);
+    co_await sendChange(api, change);
     // The list may have been refetched meanwhile: look the card up again.
-    if (Card *again = findCard(&boards->cards[change.projectId], change.itemId)) {
-        again->statusOptionId = change.toOptionId;
-        again->statusName = change.toOptionName;
-    }
+    if (Card *again = findCard(&boards->cards[change.projectId], change.itemId))
+        applyChange(*again, change);
     co_return done();
 }
 
@@ -128,20 +130,11 @@ QCoro::Task<ReplayOutcome> replayEdit(Change change, SyncApi *api, DrainBoards *
          QStringLiteral("open/closed state"));
 
     if (!apply.isEmpty()) {
-        if (change.target == QLatin1String("draft")) {
-            const EditFields draftFields{apply.title, apply.body, std::nullopt};
-            co_await api->updateDraft(change.nodeId, draftFields);
-        } else {
-            co_await api->updateIssue(change.nodeId, apply);
-        }
-        if (Card *again = findCard(&boards->cards[change.projectId], change.itemId)) {
-            if (apply.title)
-                again->title = *apply.title;
-            if (apply.body)
-                again->body = *apply.body;
-            if (apply.state)
-                again->state = *apply.state;
-        }
+        Change sent = change;
+        sent.changes = apply;
+        co_await sendChange(api, sent);
+        if (Card *again = findCard(&boards->cards[change.projectId], change.itemId))
+            applyChange(*again, sent);
     }
     if (!conflicting.isEmpty()) {
         ReplayOutcome o = conflict(editConflictMessage(conflictNames, !apply.isEmpty()));
@@ -159,13 +152,13 @@ QCoro::Task<ReplayOutcome> replayLabel(Change change, SyncApi *api, DrainBoards 
         co_return conflict(missingCardMessage());
     const bool has = std::any_of(card->labels.cbegin(), card->labels.cend(),
                                  [&change](const Label &l) { return l.id == change.label.id; });
-    const bool adding = change.action == QLatin1String("add");
+    const bool adding = change.action == LabelAction::Add;
     if (has == adding)
         co_return done();
-    if (adding)
-        co_await api->addLabel(change.labelableId, change.label.id);
-    else
-        co_await api->removeLabel(change.labelableId, change.label.id);
+    co_await sendChange(api, change);
+    // The list may have been refetched meanwhile: look the card up again.
+    if (Card *again = findCard(&boards->cards[change.projectId], change.itemId))
+        applyChange(*again, change);
     co_return done();
 }
 
@@ -297,6 +290,10 @@ QCoro::Task<ReplayOutcome> replayChange(Change change, SyncApi *api, DrainBoards
         const ReplayOutcome o = co_await replayCreate(change, api, boards, queue);
         co_return o;
     }
+    if (change.kind == ChangeKind::Position) {
+        const ReplayOutcome o = co_await replayPosition(change, api, boards);
+        co_return o;
+    }
     throw GitHubApiError(0, QStringLiteral("Unknown change"));
 }
 
@@ -310,6 +307,7 @@ QCoro::Task<DrainResult> drainQueue(ChangeQueue *queue, std::shared_ptr<SyncApi>
     // The drain belongs to the token whose list was loaded when it started.
     const std::optional<QString> key = q->key();
     DrainBoards boards;
+    QSet<QString> incomplete; // boards whose copy lacks what GitHub made (comment counts, drafts)
     QSet<QString> blocked;
     QSet<QString> tried;
     while (q && q->key() == key) {
@@ -357,8 +355,15 @@ QCoro::Task<DrainResult> drainQueue(ChangeQueue *queue, std::shared_ptr<SyncApi>
             result.touchedProjects.insert(change.projectId);
             if (change.kind == ChangeKind::Comment)
                 result.touchedComments.insert(qMakePair(change.repoFullName, change.issueNumber));
+            if (change.kind == ChangeKind::Comment || change.kind == ChangeKind::Create ||
+                change.kind == ChangeKind::Unknown)
+                incomplete.insert(change.projectId);
             if (outcome.created)
                 followCreatedDraft(q.data(), &boards, change, *outcome.created);
+            for (const Change &later : q->getOps()) {
+                if (later.itemId == change.itemId)
+                    q->update(later.id, [&change](Change &c) { c = rebasedOn(c, change); });
+            }
         } else if (!error) {
             q->update(change.id, [&outcome](Change &c) {
                 c.state = ChangeState::Conflict;
@@ -387,6 +392,10 @@ QCoro::Task<DrainResult> drainQueue(ChangeQueue *queue, std::shared_ptr<SyncApi>
             blocked.insert(change.itemId);
             result.touchedProjects.insert(change.projectId);
         }
+    }
+    for (auto it = boards.cards.cbegin(); it != boards.cards.cend(); ++it) {
+        if (!incomplete.contains(it.key()))
+            result.boards.insert(it.key(), DrainedBoard{it.value(), boards.versions.value(it.key(), -1)});
     }
     co_return result;
 }

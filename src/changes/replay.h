@@ -20,11 +20,21 @@ class ChangeQueue;
 inline constexpr qint64 kOwnCreationWindowMs = 600000;
 
 // What one drain did.
+// A board as a drain leaves it, and the version of the cached board its copy was read from.
+struct DrainedBoard {
+    CardList cards;
+    int version = -1;
+};
+
 struct DrainResult {
     ChangeList synced;                         // finished and removed from the queue
     bool offline = false;                      // stopped because GitHub could not be reached
     QSet<QString> touchedProjects;             // boards whose cards replay touched
     QSet<QPair<QString, int>> touchedComments; // (repoFullName, issueNumber) with a new comment
+    // The boards the drain read from GitHub, with what it then sent laid over them: GitHub's
+    // state as of the drain's end, so the board need not be downloaded again. A board where a
+    // comment or a new draft was made is left out: its copy lacks what GitHub filled in.
+    QHash<QString, DrainedBoard> boards;
 };
 
 // The outcome of replaying one Change; GitHub's failures leave as exceptions instead.
@@ -40,6 +50,10 @@ struct ReplayOutcome {
 // The boards' cards as fetched once per drain and kept up to date as Changes are applied.
 struct DrainBoards {
     QHash<QString, CardList> cards;
+    QHash<QString, int> versions; // SyncApi::boardVersion right after each fetch
+    // Places this drain gave (not someone else's doing), and each board's order before the first.
+    QSet<QString> placed;
+    QHash<QString, QStringList> orderBefore;
     int fetches = 0;
 };
 

@@ -1,34 +1,12 @@
 #include "changes/sync_api.h"
 
-#include "board/board_json.h"
-#include "board/board_rules.h"
+#include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "board/query_kinds.h"
 #include "github/graphql_operations.h"
 #include "github/rest_operations.h"
 
 namespace quorvel {
-
-QJsonArray projectItemsKey(const QString &projectId)
-{
-    return QJsonArray{QLatin1String(query_kind::kProjectItems), projectId};
-}
-
-QJsonArray projectColumnsKey(const QString &projectId)
-{
-    return QJsonArray{QLatin1String(query_kind::kProjectColumns), projectId};
-}
-
-QJsonArray issueCommentsKey(const QString &repoFullName, int issueNumber)
-{
-    return QJsonArray{QLatin1String(query_kind::kIssueComments), repoFullName, issueNumber};
-}
-
-ProjectColumns projectColumnsFromAnswer(const QJsonArray &fields, const QJsonValue &statusField)
-{
-    return projectColumnsFromJson(
-        QJsonObject{{QStringLiteral("fields"), fields}, {QStringLiteral("statusField"), statusField}});
-}
 
 GitHubSyncApi::GitHubSyncApi(GitHubTransport *transport, QueryCache *cache, QString token)
     : m_transport(transport), m_cache(cache), m_token(std::move(token))
@@ -38,18 +16,24 @@ QCoro::Task<CardList> GitHubSyncApi::fetchCards(QString projectId)
 {
     std::optional<ProjectColumns> columns;
     if (m_cache)
-        columns = m_cache->dataAs<ProjectColumns>(projectColumnsKey(projectId));
-    if (!columns) {
-        const ProjectFieldsAnswer answer = co_await fetchProjectColumns(m_transport, projectId, m_token);
-        columns = projectColumnsFromAnswer(answer.fields, answer.statusField);
-    }
+        columns = m_cache->dataAs<ProjectColumns>(query_keys::projectColumns(projectId));
+    if (!columns)
+        columns = co_await fetchColumnsOfProject(m_transport, projectId, m_token);
     const QString statusFieldId = columns->statusField ? columns->statusField->id : QString();
     const QJsonArray items = co_await fetchAllProjectItems(m_transport, projectId, m_token);
     CardList cards = projectItemsToCards(items, statusFieldId);
     if (m_cache)
-        m_cache->setData(projectItemsKey(projectId), QVariant::fromValue(cards));
+        m_cache->setData(query_keys::projectItems(projectId), QVariant::fromValue(cards));
     co_return cards;
 }
+int GitHubSyncApi::boardVersion(const QString &projectId) const
+{
+    if (!m_cache)
+        return -1;
+    const std::optional<QueryState> state = m_cache->state(query_keys::projectItems(projectId));
+    return state ? state->dataUpdateCount : -1;
+}
+
 
 QCoro::Task<QJsonArray> GitHubSyncApi::fetchComments(QString repoFullName, int issueNumber)
 {
@@ -111,5 +95,21 @@ QCoro::Task<CreatedDraft> GitHubSyncApi::addDraft(QString projectId, QString tit
         item.value(QLatin1String("content")).toObject().value(QLatin1String("id")).toString()};
     co_return created;
 }
+QCoro::Task<> SyncApi::setPosition(QString projectId, QString itemId, QString afterId)
+{
+    Q_UNUSED(projectId);
+    Q_UNUSED(itemId);
+    Q_UNUSED(afterId);
+    throw GitHubApiError(0, QStringLiteral("Unknown change"));
+    co_return;
+}
+
+QCoro::Task<> GitHubSyncApi::setPosition(QString projectId, QString itemId, QString afterId)
+{
+    const std::optional<QString> after = afterId.isEmpty() ? std::nullopt : std::optional<QString>(afterId);
+    const QJsonObject data = co_await updateItemPosition(m_transport, projectId, itemId, after, m_token);
+    Q_UNUSED(data);
+}
+
 
 } // namespace quorvel

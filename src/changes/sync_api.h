@@ -13,11 +13,6 @@ namespace quorvel {
 class GitHubTransport;
 class QueryCache;
 
-// Keys of the cache entries the changes read and write.
-[[nodiscard]] QJsonArray projectItemsKey(const QString &projectId);
-[[nodiscard]] QJsonArray projectColumnsKey(const QString &projectId);
-[[nodiscard]] QJsonArray issueCommentsKey(const QString &repoFullName, int issueNumber);
-
 // A draft made on GitHub: its project item id and the draft's own node id.
 struct CreatedDraft {
     QString itemId;
@@ -30,6 +25,13 @@ public:
     virtual ~SyncApi() = default;
     // The board's cards as GitHub has them now (also written into the cached board).
     virtual QCoro::Task<CardList> fetchCards(QString projectId) = 0;
+    // How often the cached board has been written (-1: not cached). Equal before and after means
+    // nobody else wrote it in between.
+    [[nodiscard]] virtual int boardVersion(const QString &projectId) const
+    {
+        Q_UNUSED(projectId);
+        return -1;
+    }
     // Every comment of the issue or pull request, as GitHub's REST records.
     virtual QCoro::Task<QJsonArray> fetchComments(QString repoFullName, int issueNumber) = 0;
     virtual QCoro::Task<> setStatus(QString projectId, QString itemId, QString fieldId, QString optionId) = 0;
@@ -49,6 +51,7 @@ public:
     QCoro::Task<CardList> fetchCards(QString projectId) override;
     QCoro::Task<QJsonArray> fetchComments(QString repoFullName, int issueNumber) override;
     QCoro::Task<> setStatus(QString projectId, QString itemId, QString fieldId, QString optionId) override;
+    [[nodiscard]] int boardVersion(const QString &projectId) const override;
     QCoro::Task<> updateIssue(QString nodeId, EditFields fields) override;
     QCoro::Task<> updateDraft(QString nodeId, EditFields fields) override;
     QCoro::Task<> addLabel(QString labelableId, QString labelId) override;
@@ -61,9 +64,5 @@ private:
     QPointer<QueryCache> m_cache;
     QString m_token;
 };
-
-// The project's lanes from GitHub's GetProjectFields answer.
-[[nodiscard]] ProjectColumns projectColumnsFromAnswer(const QJsonArray &fields,
-                                                      const QJsonValue &statusField);
 
 } // namespace quorvel

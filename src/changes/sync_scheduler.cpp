@@ -1,5 +1,6 @@
 #include "changes/sync_scheduler.h"
 
+#include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "changes/change_queue.h"
 #include "github/connectivity_monitor.h"
@@ -10,11 +11,7 @@ SyncScheduler::SyncScheduler(ChangeQueue *queue, ConnectivityMonitor *monitor, Q
     : QObject(parent), m_queue(queue), m_monitor(monitor)
 {}
 
-SyncScheduler::~SyncScheduler()
-{
-    if (m_unsubscribe)
-        m_unsubscribe();
-}
+SyncScheduler::~SyncScheduler() = default;
 
 void SyncScheduler::bind(QueryCache *cache, std::shared_ptr<SyncApi> api)
 {
@@ -23,10 +20,9 @@ void SyncScheduler::bind(QueryCache *cache, std::shared_ptr<SyncApi> api)
     m_api = std::move(api);
     if (m_monitor) {
         // Every change that says online (a new contact with GitHub included) is a chance to send.
-        QPointer<SyncScheduler> self(this);
-        m_unsubscribe = m_monitor->subscribe([self](const ConnectivityState &state) {
-            if (self && state.online)
-                self->requestSync();
+        m_contact = connect(m_monitor, &ConnectivityMonitor::stateChanged, this, [this] {
+            if (m_monitor && m_monitor->isOnline())
+                requestSync();
         });
     }
     requestSync();
@@ -35,10 +31,7 @@ void SyncScheduler::bind(QueryCache *cache, std::shared_ptr<SyncApi> api)
 void SyncScheduler::unbind()
 {
     ++m_generation;
-    if (m_unsubscribe) {
-        m_unsubscribe();
-        m_unsubscribe = nullptr;
-    }
+    disconnect(m_contact);
     m_cache = nullptr;
     m_api.reset();
     m_again = false;
@@ -86,10 +79,23 @@ QCoro::Task<> SyncScheduler::run()
         co_return;
     if (result && generation == m_generation) {
         if (m_cache) {
-            for (const QString &projectId : std::as_const(result->touchedProjects))
-                m_cache->invalidate(projectItemsKey(projectId));
+            // The drain read the board and knows what it sent: that copy is GitHub's board now,
+            // and downloading it a second time would only repeat it. Unless something else
+            // (an edit sent directly meanwhile, a refresh) wrote the board after the drain read it.
+            for (const QString &projectId : std::as_const(result->touchedProjects)) {
+                const QueryKey key = query_keys::projectItems(projectId);
+                const auto copy = result->boards.constFind(projectId);
+                const std::optional<QueryState> now = m_cache->state(key);
+                const bool untouched = copy != result->boards.constEnd() && copy->version >= 0 && now &&
+                                       now->dataUpdateCount == copy->version && !now->isInvalidated &&
+                                       !now->isFetching();
+                if (untouched)
+                    m_cache->setData(key, QVariant::fromValue(copy->cards));
+                else
+                    m_cache->invalidate(key);
+            }
             for (const auto &[repo, number] : std::as_const(result->touchedComments))
-                m_cache->invalidate(issueCommentsKey(repo, number));
+                m_cache->invalidate(query_keys::issueComments(repo, number));
         }
         Q_EMIT drainFinished(*result);
     }

@@ -49,7 +49,7 @@ private:
     QPointer<ConnectivityMonitor> m_monitor;
     QPointer<QueryCache> m_cache;
     std::shared_ptr<SyncApi> m_api;
-    std::function<void()> m_unsubscribe;
+    QMetaObject::Connection m_contact;
     quint64 m_generation = 0;
     bool m_running = false;
     bool m_again = false;

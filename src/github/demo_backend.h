@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/demo_token.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -19,8 +21,5 @@ public:
     virtual QCoro::Task<QJsonValue> rest(QString method, QString path, QMap<QString, QString> params,
                                          QJsonValue body) = 0;
 };
-
-// The token value that selects the demo board. Never stored in the keyring, never sent.
-inline constexpr auto kDemoToken = "quorvel-demo-board";
 
 } // namespace quorvel

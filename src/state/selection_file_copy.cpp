@@ -56,7 +56,7 @@ void SelectionFileCopy::start()
     if (m_started)
         return;
     m_started = true;
-    m_state->subscribe(this, [this] { m_timer->start(kDelay); });
+    connect(m_state, &SelectionState::changed, this, [this] { m_timer->start(kDelay); });
 }
 
 void SelectionFileCopy::writeCopy()

@@ -175,9 +175,4 @@ void SelectionState::restoreFromText(const std::optional<QString> &text)
     apply(selection::restored(m_state, text), false);
 }
 
-QMetaObject::Connection SelectionState::subscribe(QObject *context, std::function<void()> listener)
-{
-    return connect(this, &SelectionState::changed, context, std::move(listener));
-}
-
 } // namespace quorvel

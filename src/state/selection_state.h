@@ -71,9 +71,6 @@ public:
     // Lays a stored text over the state (the copy from "ui-state.json"); not written back until
     // the next operation.
     void restoreFromText(const std::optional<QString> &text);
-    // Calls the listener after every operation, until the context is destroyed.
-    QMetaObject::Connection subscribe(QObject *context, std::function<void()> listener);
-
 Q_SIGNALS:
     void changed();
     void patChanged();
@@ -86,7 +83,7 @@ Q_SIGNALS:
 
 private:
     // Replaces the state, tells binders what moved, writes the stored form when asked, then
-    // tells subscribers.
+    // says `changed`.
     void apply(const Selection &next, bool persist);
 
     LocalStorage *m_storage;

@@ -1,6 +1,6 @@
 #include "token_store/token_operations.h"
 
-#include "github/demo_backend.h"
+#include "shell/demo_token.h"
 #include "shell/token_commands.h"
 
 namespace quorvel::token_store {

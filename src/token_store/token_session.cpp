@@ -1,7 +1,7 @@
 #include "token_store/token_session.h"
 
-#include "github/demo_backend.h"
 #include "shell/command_bridge.h"
+#include "shell/demo_token.h"
 #include "state/legacy_config.h"
 #include "state/selection_state.h"
 

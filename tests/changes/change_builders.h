@@ -24,7 +24,7 @@ inline Change moveChange(const QString &itemId, const std::optional<QString> &fr
 }
 
 inline Change editChange(const QString &itemId, const EditFields &changes, const EditFields &base,
-                         const QString &target = QStringLiteral("issue"))
+                         EditTarget target = EditTarget::Issue)
 {
     Change c;
     c.kind = ChangeKind::Edit;
@@ -44,7 +44,7 @@ inline Change labelChange(const QString &itemId, const QString &action, const QS
     c.projectId = kProject;
     c.itemId = itemId;
     c.labelableId = QStringLiteral("I_") + itemId;
-    c.action = action;
+    c.action = labelActionFromName(action).value_or(LabelAction::Add);
     c.label = Label{labelId, QStringLiteral("name-") + labelId, QStringLiteral("ff0000")};
     return stampChange(c, 1000);
 }

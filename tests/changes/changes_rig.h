@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/board_queries.h"
 #include "board/board_rules.h"
 #include "board/query_cache.h"
 #include "changes/board_mutations.h"
@@ -246,7 +247,7 @@ struct ChangesRig {
         c.projectId = projectId;
         c.itemId = itemIds[index];
         c.cardTitle = base.title;
-        c.target = QStringLiteral("issue");
+        c.target = EditTarget::Issue;
         c.nodeId = issueNodeIds[index];
         c.changes = changes;
         if (changes.title)
@@ -264,7 +265,7 @@ struct ChangesRig {
         c.projectId = projectId;
         c.itemId = itemIds[index];
         c.labelableId = issueNodeIds[index];
-        c.action = action;
+        c.action = labelActionFromName(action).value_or(LabelAction::Add);
         c.label = Label{labelId, QStringLiteral("bug"), QStringLiteral("d73a4a")};
         return stampChange(c, QDateTime::currentMSecsSinceEpoch());
     }
@@ -316,15 +317,17 @@ struct BoardRig : ChangesRig {
         board = std::make_unique<QueryObserver>(cache.get());
         GitHubTransport *t = transport.get();
         const QString p = projectId, f = statusFieldId, tok = token;
-        board->setQuery(projectItemsKey(projectId), [t, p, f, tok]() { return loadCards(t, p, f, tok); });
-        if (!spinUntil([this] { return cache->dataAs<CardList>(projectItemsKey(projectId)).has_value(); }))
+        board->setQuery(query_keys::projectItems(projectId),
+                        [t, p, f, tok]() { return loadCards(t, p, f, tok); });
+        if (!spinUntil(
+                [this] { return cache->dataAs<CardList>(query_keys::projectItems(projectId)).has_value(); }))
             qFatal("the board did not load");
         signIn();
     }
 
     [[nodiscard]] CardList cached() const
     {
-        return cache->dataAs<CardList>(projectItemsKey(projectId)).value_or(CardList{});
+        return cache->dataAs<CardList>(query_keys::projectItems(projectId)).value_or(CardList{});
     }
     [[nodiscard]] Card cachedCard(const QString &itemId) const
     {
@@ -345,7 +348,10 @@ struct BoardRig : ChangesRig {
         return {};
     }
     void goOffline() { monitor->recordUnreachable(); }
-    void waitForBoardLoaded() { QTRY_VERIFY(!cache->state(projectItemsKey(projectId))->isFetching()); }
+    void waitForBoardLoaded()
+    {
+        QTRY_VERIFY(!cache->state(query_keys::projectItems(projectId))->isFetching());
+    }
 };
 
 } // namespace quorvel::test

@@ -1,3 +1,4 @@
+#include "board/board_queries.h"
 #include "board/board_rules.h"
 #include "changes/board_mutations.h"
 #include "changes/change_rules.h"
@@ -126,8 +127,8 @@ private Q_SLOTS:
         QCOMPARE(rig.mutations->editState()->errorMessage(),
                  QStringLiteral("GitHub API error 422: Validation Failed"));
         QCOMPARE(titleAtFailure, QStringLiteral("Issue 1"));
-        QVERIFY(rig.cache->isStale(projectItemsKey(rig.projectId)) ||
-                rig.cache->state(projectItemsKey(rig.projectId))->isFetching() ||
+        QVERIFY(rig.cache->isStale(query_keys::projectItems(rig.projectId)) ||
+                rig.cache->state(query_keys::projectItems(rig.projectId))->isFetching() ||
                 rig.fake.requestCount(QStringLiteral("GetProjectItems")) == 2);
         QVERIFY(rig.queue->getOps().isEmpty());
         QCOMPARE(rig.cache->runningMutations(), 0);
@@ -186,11 +187,12 @@ private Q_SLOTS:
         QString itemId = QStringLiteral("PVTI_elsewhere");
         if (!from.isEmpty()) {
             itemId = rig.itemIds[0];
-            rig.cache->updateData(projectItemsKey(rig.projectId), [from](const std::optional<QVariant> &old) {
-                CardList cards = old->value<CardList>();
-                cards[0].statusName = from;
-                return std::optional<QVariant>(QVariant::fromValue(cards));
-            });
+            rig.cache->updateData(query_keys::projectItems(rig.projectId),
+                                  [from](const std::optional<QVariant> &old) {
+                                      CardList cards = old->value<CardList>();
+                                      cards[0].statusName = from;
+                                      return std::optional<QVariant>(QVariant::fromValue(cards));
+                                  });
         }
         QSignalSpy celebrate(rig.mutations.get(), &BoardMutations::celebrate);
         await(rig.mutations->moveCard({itemId, QStringLiteral("opt_x"), to}));
@@ -357,7 +359,7 @@ private Q_SLOTS:
     {
         BoardRig rig;
         const int number = rig.issue(0)->number;
-        const QJsonArray key = issueCommentsKey(QStringLiteral("octo/repo"), number);
+        const QJsonArray key = query_keys::issueComments(QStringLiteral("octo/repo"), number);
         const MutationResult sent = await(rig.mutations->addComment(
             {rig.itemIds[0], QStringLiteral("octo/repo"), number, QStringLiteral("First")}));
         QVERIFY(!sent.queued);

@@ -303,7 +303,7 @@ private:
             intend(itemId, Bug, has ? QStringLiteral("no") : QStringLiteral("yes"));
             call(&BoardMutations::changeLabel,
                  ChangeLabelInput{itemId, rig.issueNodeIds[card],
-                                  has ? QStringLiteral("remove") : QStringLiteral("add"),
+                                  has ? LabelAction::Remove : LabelAction::Add,
                                   Label{rig.labelId, QStringLiteral("bug"), QStringLiteral("d73a4a")}},
                  dropIntent(itemId, Bug));
             break;
@@ -444,7 +444,7 @@ private:
         log(QStringLiteral("discard \"%1\"").arg(describeChange(c)));
         rig.queue->remove(c.id);
         // What it carried is no longer wanted, unless a later Change of the card carries it too.
-        const auto later = [&](const QString &kind) {
+        const auto later = [&](ChangeKind kind) {
             for (const Change &o : rig.queue->getOps()) {
                 if (o.itemId == c.itemId && o.kind == kind)
                     return true;

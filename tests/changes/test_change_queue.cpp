@@ -123,8 +123,6 @@ private Q_SLOTS:
     {
         Fixture f;
         QCoro::waitFor(f.queue.load(queueKeyForToken(kToken)));
-        int calls = 0;
-        auto unsubscribe = f.queue.subscribe([&calls] { ++calls; });
         QSignalSpy changed(&f.queue, &ChangeQueue::changed);
 
         Change c = moveChange(QStringLiteral("c1"), QStringLiteral("A"), QStringLiteral("B"));
@@ -151,12 +149,10 @@ private Q_SLOTS:
         f.queue.remove(QStringLiteral("no such id"));
         f.queue.remove(c.id);
         QVERIFY(f.queue.getOps().isEmpty());
-        QCOMPARE(calls, 6);
         QCOMPARE(changed.size(), 6);
 
-        unsubscribe();
         f.queue.enqueue(c);
-        QCOMPARE(calls, 6);
+        QCOMPARE(changed.size(), 7);
         QCoro::waitFor(f.queue.flush());
         QCOMPARE(reloadFromDisk(f.dir.path(), kToken).size(), 1);
     }

@@ -18,7 +18,7 @@ QStringList summary(const ChangeList &list)
     QStringList out;
     for (const Change &c : list)
         out << describeChange(c) + QLatin1Char('@') + c.itemId +
-                   (c.isPending() ? QString() : QLatin1Char('/') + c.state);
+                   (c.isPending() ? QString() : QLatin1Char('/') + changeStateName(c.state));
     return out;
 }
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
         list = quorvel::mergeChange(list,
                                     editChange(create.itemId,
                                                fields(QStringLiteral("Renamed"), QStringLiteral("Text")), {},
-                                               QStringLiteral("draft")),
+                                               EditTarget::Draft),
                                     std::nullopt);
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].id, create.id);
@@ -165,6 +165,31 @@ private Q_SLOTS:
             {first, moveChange(QStringLiteral("c1"), QStringLiteral("A"), QStringLiteral("A"))}, first.id);
         QCOMPARE(summary(list), (QStringList{"Move to \"Lane B\"@c1", "Move to \"Lane A\"@c1"}));
         QCOMPARE(list[0], first);
+    }
+
+    void rebasedOnWhatReachedGitHub()
+    {
+        const QString c1 = QStringLiteral("c1");
+        const Change move = rebasedOn(moveChange(c1, QStringLiteral("A"), QStringLiteral("A")),
+                                      moveChange(c1, QStringLiteral("A"), QStringLiteral("B")));
+        QCOMPARE(move.baseOptionId, QStringLiteral("B"));
+        QCOMPARE(move.baseOptionName, QStringLiteral("Lane B"));
+
+        // Only the fields both touch: the body's base is still GitHub's.
+        const Change edit =
+            rebasedOn(editChange(c1, fields(QStringLiteral("T2"), QStringLiteral("B2")),
+                                 fields(QStringLiteral("T0"), QStringLiteral("B0"))),
+                      editChange(c1, fields(QStringLiteral("T1")), fields(QStringLiteral("T0"))));
+        QCOMPARE(edit.base, fields(QStringLiteral("T1"), QStringLiteral("B0")));
+
+        // Another card's Change, a different kind, or one already stopped stays as it is.
+        const Change other = moveChange(QStringLiteral("c2"), QStringLiteral("A"), QStringLiteral("C"));
+        QCOMPARE(rebasedOn(other, moveChange(c1, QStringLiteral("A"), QStringLiteral("B"))), other);
+        const Change label = labelChange(c1, QStringLiteral("add"), QStringLiteral("L2"));
+        QCOMPARE(rebasedOn(label, moveChange(c1, QStringLiteral("A"), QStringLiteral("B"))), label);
+        Change stopped = moveChange(c1, QStringLiteral("A"), QStringLiteral("C"));
+        stopped.state = ChangeState::Conflict;
+        QCOMPARE(rebasedOn(stopped, moveChange(c1, QStringLiteral("A"), QStringLiteral("B"))), stopped);
     }
 
     void mergedEditKeepsOldestBase()
@@ -356,7 +381,7 @@ private Q_SLOTS:
         QTest::newRow("move forced") << forced;
         QTest::newRow("edit") << editChange(QStringLiteral("c"),
                                             fields(QStringLiteral("t"), {}, QStringLiteral("OPEN")),
-                                            fields(QStringLiteral("o")), QStringLiteral("draft"));
+                                            fields(QStringLiteral("o")), EditTarget::Draft);
         QTest::newRow("label") << labelChange(QStringLiteral("c"), QStringLiteral("remove"),
                                               QStringLiteral("L"));
         QTest::newRow("comment") << commentChange(QStringLiteral("c"), QStringLiteral("line\r\nline"));
@@ -381,6 +406,32 @@ private Q_SLOTS:
             QVERIFY(!json.value(QLatin1String("changes")).toObject().contains(QLatin1String("body")));
             QVERIFY(!json.value(QLatin1String("base")).toObject().contains(QLatin1String("state")));
         }
+    }
+
+    // A queue file written by a later version: what this one cannot read survives a save.
+    void jsonOfALaterVersionIsKept()
+    {
+        const QJsonObject later{{QStringLiteral("id"), QStringLiteral("x1")},
+                                {QStringLiteral("createdAt"), 1000.0},
+                                {QStringLiteral("state"), QStringLiteral("pending")},
+                                {QStringLiteral("attempts"), 0},
+                                {QStringLiteral("kind"), QStringLiteral("archive")},
+                                {QStringLiteral("projectId"), QStringLiteral("PVT_1")},
+                                {QStringLiteral("itemId"), QStringLiteral("c")},
+                                {QStringLiteral("cardTitle"), QStringLiteral("t")},
+                                {QStringLiteral("uncertain"), false},
+                                {QStringLiteral("archivedBy"), QStringLiteral("me")}};
+        Change read = changeFromJson(later);
+        QCOMPARE(read.kind, ChangeKind::Unknown);
+        QCOMPARE(changeToJson(read), later);
+        read.state = ChangeState::Failed;
+        QCOMPARE(changeToJson(read).value(QLatin1String("state")).toString(), QStringLiteral("failed"));
+        QCOMPARE(changeToJson(read).value(QLatin1String("archivedBy")).toString(), QStringLiteral("me"));
+
+        QJsonObject oddState =
+            changeToJson(moveChange(QStringLiteral("c"), QStringLiteral("A"), QStringLiteral("B")));
+        oddState.insert(QStringLiteral("state"), QStringLiteral("paused"));
+        QCOMPARE(changeFromJson(oddState).state, ChangeState::Failed);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "board/board_queries.h"
 #include "changes/change_rules.h"
 #include "changes_rig.h"
 
@@ -261,6 +262,41 @@ private Q_SLOTS:
         }
     }
 
+    // The first edit of a card reached GitHub but its answer was lost; the second was made on the
+    // board that showed the first, though its base was read from GitHub's copy before it.
+    void aChangeAfterOneThatLandedUnseen_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("move after move") << true;
+        QTest::newRow("title edit after title edit") << false;
+    }
+
+    void aChangeAfterOneThatLandedUnseen()
+    {
+        QFETCH(bool, move);
+        ChangesRig rig;
+        await(rig.queue->load(queueKeyForToken(rig.token)));
+        Change first =
+            move ? rig.recordMove(0, 2) : rig.recordEdit(0, EditFields{QStringLiteral("T1"), {}, {}});
+        first.uncertain = true;
+        const Change second =
+            move ? rig.recordMove(0, 1) : rig.recordEdit(0, EditFields{QStringLiteral("T2"), {}, {}});
+        rig.queue->enqueue(first);
+        rig.queue->enqueue(second);
+        if (move)
+            rig.setRemoteOption(rig.itemIds[0], rig.optionIds[2]);
+        else
+            rig.issue(0)->title = QStringLiteral("T1");
+
+        const DrainResult result = rig.drain();
+        QCOMPARE(result.synced.size(), 2);
+        QVERIFY(rig.queue->getOps().isEmpty());
+        if (move)
+            QCOMPARE(rig.remoteOption(rig.itemIds[0]), rig.optionIds[1]);
+        else
+            QCOMPARE(rig.issue(0)->title, QStringLiteral("T2"));
+    }
+
     // Whether an uncertain comment counts as already posted depends on when GitHub's copy was made.
     void commentWindow_data()
     {
@@ -371,7 +407,7 @@ private Q_SLOTS:
         ChangesRig rig;
         rig.signIn();
         QSignalSpy finished(rig.scheduler.get(), &SyncScheduler::drainFinished);
-        rig.cache->setData(projectItemsKey(rig.projectId), QVariant::fromValue(rig.remoteCards()));
+        rig.cache->setData(query_keys::projectItems(rig.projectId), QVariant::fromValue(rig.remoteCards()));
 
         rig.queue->enqueue(rig.recordMove(0, 1));
         rig.scheduler->requestSync();
@@ -381,11 +417,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.scheduler->isRunning());
         QVERIFY(rig.queue->getOps().isEmpty());
         QVERIFY(finished.size() >= 1);
-        QVERIFY(rig.cache->state(projectItemsKey(rig.projectId))->isInvalidated);
+        // The drain's own copy of the board, with what it sent, is the cached board now.
+        const auto cached = rig.cache->dataAs<CardList>(query_keys::projectItems(rig.projectId));
+        QVERIFY(cached);
+        QCOMPARE(cached->at(0).statusOptionId, rig.optionIds[1]);
+        QCOMPARE(cached->at(1).statusOptionId, rig.optionIds[2]);
+        QVERIFY(!rig.cache->state(query_keys::projectItems(rig.projectId))->isInvalidated);
 
         // The token is switched while the move is on the wire.
-        rig.cache->setData(projectItemsKey(rig.projectId), QVariant::fromValue(rig.remoteCards()));
-        QVERIFY(!rig.cache->state(projectItemsKey(rig.projectId))->isInvalidated);
+        rig.cache->setData(query_keys::projectItems(rig.projectId), QVariant::fromValue(rig.remoteCards()));
+        QVERIFY(!rig.cache->state(query_keys::projectItems(rig.projectId))->isInvalidated);
         fakegithub::Fault slow;
         slow.headDelayMs = 100;
         rig.fake.setFault(QStringLiteral("UpdateItemStatus"), slow);
@@ -406,9 +447,50 @@ private Q_SLOTS:
         QTRY_VERIFY(switched);
         QTRY_VERIFY(!rig.scheduler->isRunning());
         QCOMPARE(finished.size(), 0);
-        QVERIFY(!rig.cache->state(projectItemsKey(rig.projectId))->isInvalidated);
+        QVERIFY(!rig.cache->state(query_keys::projectItems(rig.projectId))->isInvalidated);
         QVERIFY(rig.queue->getOps().isEmpty()); // the second token's list is untouched
         QCOMPARE(rig.queue->key(), queueKeyForToken(rig.token));
+    }
+
+    // After a drain the board is not downloaded again: the drain's fetch is the only one, unless
+    // the cached board was written while the drain ran (then its copy may be the older one).
+    void drainFetchesTheBoardOnce_data()
+    {
+        QTest::addColumn<bool>("writtenMeanwhile");
+        QTest::newRow("board left alone") << false;
+        QTest::newRow("board written during the drain") << true;
+    }
+
+    void drainFetchesTheBoardOnce()
+    {
+        QFETCH(bool, writtenMeanwhile);
+        ChangesRig rig;
+        rig.signIn();
+        const QueryKey key = query_keys::projectItems(rig.projectId);
+        rig.cache->setData(key, QVariant::fromValue(rig.remoteCards()));
+        // Recorded first: each reads GitHub, and every answer from GitHub is a chance to drain.
+        ChangeList moves;
+        for (int i = 0; i < 3; ++i)
+            moves << rig.recordMove(i, 2);
+        for (const Change &move : std::as_const(moves))
+            rig.queue->enqueue(move);
+        if (writtenMeanwhile) {
+            connect(&rig.fake, &fakegithub::FakeGitHub::requestReceived, this, [&](const QString &route) {
+                if (route == QLatin1String("UpdateItemStatus"))
+                    rig.cache->updateData(key, [](const std::optional<QVariant> &old) { return *old; });
+            });
+        }
+        rig.fake.clearRequests();
+        rig.scheduler->requestSync();
+        QTRY_VERIFY(!rig.scheduler->isRunning());
+        QVERIFY(rig.queue->getOps().isEmpty());
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("GetProjectItems")), 1);
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("UpdateItemStatus")), 3);
+        QCOMPARE(rig.cache->state(key)->isInvalidated, writtenMeanwhile);
+        if (!writtenMeanwhile) {
+            for (const Card &c : *rig.cache->dataAs<CardList>(key))
+                QCOMPARE(c.statusOptionId, rig.optionIds[2]);
+        }
     }
 
     // A card made offline and then edited while its "create" was on the wire: the edit follows
@@ -436,7 +518,7 @@ private Q_SLOTS:
             edit.kind = ChangeKind::Edit;
             edit.projectId = rig.projectId;
             edit.itemId = create.itemId;
-            edit.target = QStringLiteral("draft");
+            edit.target = EditTarget::Draft;
             edit.changes.title = QStringLiteral("Draft, renamed");
             rig.queue->enqueue(stampChange(edit, QDateTime::currentMSecsSinceEpoch()));
         });

@@ -1,5 +1,6 @@
 // The board mutations on the demo board: no change queue, every edit goes straight to the demo
 // backend through the transport, and the demo's refusals roll the board back like GitHub's.
+#include "board/board_queries.h"
 #include "board/board_rules.h"
 #include "board/query_cache.h"
 #include "board/query_clock.h"
@@ -93,8 +94,8 @@ struct DemoBoardRig {
         mutations->setContext(MutationContext{kDemo, kWeb, kStatus});
         board = std::make_unique<QueryObserver>(cache.get());
         GitHubTransport *t = transport.get();
-        board->setQuery(projectItemsKey(kWeb), [t]() { return loadCards(t, kWeb, kStatus, kDemo); });
-        QTRY_VERIFY(cache->dataAs<CardList>(projectItemsKey(kWeb)).has_value());
+        board->setQuery(query_keys::projectItems(kWeb), [t]() { return loadCards(t, kWeb, kStatus, kDemo); });
+        QTRY_VERIFY(cache->dataAs<CardList>(query_keys::projectItems(kWeb)).has_value());
     }
 
     ~DemoBoardRig()
@@ -106,7 +107,7 @@ struct DemoBoardRig {
 
     [[nodiscard]] CardList cached() const
     {
-        return cache->dataAs<CardList>(projectItemsKey(kWeb)).value_or(CardList{});
+        return cache->dataAs<CardList>(query_keys::projectItems(kWeb)).value_or(CardList{});
     }
     [[nodiscard]] std::optional<Card> card(const QString &itemId) const
     {
@@ -116,7 +117,7 @@ struct DemoBoardRig {
         }
         return std::nullopt;
     }
-    void waitForBoard() const { QTRY_VERIFY(!cache->state(projectItemsKey(kWeb))->isFetching()); }
+    void waitForBoard() const { QTRY_VERIFY(!cache->state(query_keys::projectItems(kWeb))->isFetching()); }
 };
 
 } // namespace
@@ -213,14 +214,14 @@ private Q_SLOTS:
             return names;
         };
         ChangeLabelInput add{
-            item, issue, QStringLiteral("add"),
+            item, issue, LabelAction::Add,
             Label{QStringLiteral("LA_web_bug"), QStringLiteral("bug"), QStringLiteral("d73a4a")}};
         QVERIFY(!failureOf(rig.mutations->changeLabel(add)));
         QCOMPARE(labelNames(), (QStringList{"feature", "medium", "bug"}));
 
         // A label of another repository is refused, and the card loses it again.
         ChangeLabelInput foreign{
-            item, issue, QStringLiteral("add"),
+            item, issue, LabelAction::Add,
             Label{QStringLiteral("LA_brand_print"), QStringLiteral("print"), QStringLiteral("d4c5f9")}};
         QCOMPARE(errorMessage(failureOf(rig.mutations->changeLabel(foreign))),
                  QStringLiteral("GitHub API error 404: Could not resolve to a Label."));

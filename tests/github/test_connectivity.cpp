@@ -288,8 +288,9 @@ private Q_SLOTS:
         monitor().setClock([&now] { return now; });
         monitor().start();
         QList<ConnectivityState> published;
-        auto unsubscribe =
-            monitor().subscribe([&published](const ConnectivityState &s) { published.append(s); });
+        QObject listener;
+        connect(&monitor(), &ConnectivityMonitor::stateChanged, &listener,
+                [this, &published] { published.append(monitor().state()); });
 
         // A 500 is an answer: online, and lastSuccessAt moves.
         rig->fake.setFault(QStringLiteral("GET /user"),
@@ -315,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(published.size(), 2);
         QCOMPARE(published.last(), (ConnectivityState{false, 1000}));
 
-        unsubscribe();
+        disconnect(&monitor(), nullptr, &listener, nullptr);
         monitor().recordContact();
         QCOMPARE(published.size(), 2);
         QCOMPARE(monitor().lastSuccessAt(), std::optional<qint64>(2000));

@@ -245,7 +245,7 @@ private Q_SLOTS:
         QSignalSpy labelsChanged(&state, &SelectionState::activeLabelsChanged);
         int listened = 0;
         QObject context;
-        state.subscribe(&context, [&] { ++listened; });
+        QObject::connect(&state, &SelectionState::changed, &context, [&] { ++listened; });
 
         state.setSelectedProject(QVariant(QVariantMap{{"id", "P1"}, {"title", "Roadmap"}, {"number", 2}}));
         QCOMPARE(state.selectedProjectId(), QStringLiteral("P1"));

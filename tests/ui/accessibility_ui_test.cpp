@@ -228,7 +228,7 @@ Change failedMove(const QString &projectId, const QString &itemId)
     Change change;
     change.id = QStringLiteral("change-failed");
     change.createdAt = 1700000000000;
-    change.state = QStringLiteral("failed");
+    change.state = ChangeState::Failed;
     change.kind = ChangeKind::Move;
     change.projectId = projectId;
     change.itemId = itemId;

@@ -2,6 +2,7 @@
 // platform: one lane at a time with its column navigation, the fold layout's fitted lanes, the
 // lane the row returns to when the layout changes, and where the card panel floats. On the
 // desktop none of it shows.
+#include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "changes/sync_api.h"
 #include "state/selection_state.h"
@@ -189,8 +190,8 @@ bool BoardTouchTest::load(PlatformInfo info, QSize size, QMarginsF insets)
     m_cache = std::make_unique<QueryCache>(std::make_shared<SystemQueryClock>());
     m_selection = std::make_unique<SelectionState>(nullptr);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    m_cache->hydrate(projectColumnsKey(QStringLiteral("P")), QVariant::fromValue(columns()), now);
-    m_cache->hydrate(projectItemsKey(QStringLiteral("P")), QVariant::fromValue(cards()), now);
+    m_cache->hydrate(query_keys::projectColumns(QStringLiteral("P")), QVariant::fromValue(columns()), now);
+    m_cache->hydrate(query_keys::projectItems(QStringLiteral("P")), QVariant::fromValue(cards()), now);
     BoardViewDeps deps;
     deps.cache = m_cache.get();
     deps.selection = m_selection.get();

@@ -1,5 +1,6 @@
 // The board view over a cached board: the card pipeline and its texts, done lanes, the waiting
 // screens, and drags driven with the mouse through the real QML.
+#include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "board/refresh_gate.h"
 #include "changes/sync_api.h"
@@ -117,8 +118,8 @@ void BoardViewTest::cleanup()
 void BoardViewTest::seed(const CardList &cards)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    m_cache->hydrate(projectColumnsKey(QStringLiteral("P")), QVariant::fromValue(columns()), now);
-    m_cache->hydrate(projectItemsKey(QStringLiteral("P")), QVariant::fromValue(cards), now);
+    m_cache->hydrate(query_keys::projectColumns(QStringLiteral("P")), QVariant::fromValue(columns()), now);
+    m_cache->hydrate(query_keys::projectItems(QStringLiteral("P")), QVariant::fromValue(cards), now);
     BoardViewDeps deps;
     deps.cache = m_cache.get();
     deps.selection = m_selection.get();
@@ -346,7 +347,7 @@ void BoardViewTest::refreshDuringDragMakesDropSendNothing()
     m_model->dragOver(DropTarget{DropTarget::Kind::Lane, QStringLiteral("doing"), {}});
     QCOMPARE(m_model->displayedCards().at(0).statusOptionId, std::optional<QString>(QStringLiteral("doing")));
     CardList fresh{card(QStringLiteral("a"), QStringLiteral("First, renamed"), QStringLiteral("todo"), 1)};
-    m_cache->setData(projectItemsKey(QStringLiteral("P")), QVariant::fromValue(fresh));
+    m_cache->setData(query_keys::projectItems(QStringLiteral("P")), QVariant::fromValue(fresh));
     m_model->drop();
     QVERIFY(!m_model->hasPreview());
     QCOMPARE(m_model->displayedCards().at(0).statusOptionId, std::optional<QString>(QStringLiteral("todo")));

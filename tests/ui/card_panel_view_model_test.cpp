@@ -79,9 +79,10 @@ void CardPanelViewModelTest::rules()
 
     // Labels and state need a node id.
     card.labels = {Label{QStringLiteral("L1"), QStringLiteral("bug"), QStringLiteral("d73a4a")}};
+    using Action = std::optional<LabelAction>;
     QCOMPARE(labelAction(card, QStringLiteral("L1")),
-             nodeId.isEmpty() ? QString() : QStringLiteral("remove"));
-    QCOMPARE(labelAction(card, QStringLiteral("L2")), nodeId.isEmpty() ? QString() : QStringLiteral("add"));
+             nodeId.isEmpty() ? Action() : Action(LabelAction::Remove));
+    QCOMPARE(labelAction(card, QStringLiteral("L2")), nodeId.isEmpty() ? Action() : Action(LabelAction::Add));
     card.state = QStringLiteral("OPEN");
     QCOMPARE(toggledIssueState(card), nodeId.isEmpty() ? QString() : QStringLiteral("CLOSED"));
 

@@ -38,7 +38,7 @@ Change queuedMove(int n)
     Change change;
     change.id = QStringLiteral("change-%1").arg(n);
     change.createdAt = 1700000000000 + n;
-    change.kind = QStringLiteral("move");
+    change.kind = ChangeKind::Move;
     change.projectId = QStringLiteral("PVT_x");
     change.itemId = QStringLiteral("PVTI_%1").arg(n);
     change.cardTitle = QStringLiteral("Card %1").arg(n);

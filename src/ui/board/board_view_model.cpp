@@ -1,5 +1,7 @@
 #include "ui/board/board_view_model.h"
 
+#include "board/board_queries.h"
+#include "board/board_rules.h"
 #include "board/refresh_gate.h"
 #include "changes/board_mutations.h"
 #include "changes/change_queue.h"
@@ -44,7 +46,7 @@ BoardViewModel::BoardViewModel(BoardViewDeps deps, QObject *parent)
     if (m_deps.selection) {
         connect(m_deps.selection, &SelectionState::selectedProjectChanged, this,
                 &BoardViewModel::boardChanged);
-        m_deps.selection->subscribe(this, [this] { recompute(); });
+        connect(m_deps.selection, &SelectionState::changed, this, [this] { recompute(); });
     }
     if (m_deps.queue)
         connect(m_deps.queue, &ChangeQueue::changed, this, &BoardViewModel::recompute);
@@ -132,10 +134,10 @@ void BoardViewModel::boardChanged()
         m_columns.reset();
         m_items.reset();
     } else {
-        m_columns.setQuery(projectColumnsKey(id),
+        m_columns.setQuery(query_keys::projectColumns(id),
                            m_deps.columnsLoader ? m_deps.columnsLoader(id) : QueryLoader());
-        m_items.setQuery(projectItemsKey(id), m_deps.itemsLoader ? m_deps.itemsLoader(id) : QueryLoader(),
-                         false);
+        m_items.setQuery(query_keys::projectItems(id),
+                         m_deps.itemsLoader ? m_deps.itemsLoader(id) : QueryLoader(), false);
         m_items.setRefetchInterval(5 * 60 * 1000);
     }
     recompute();
@@ -182,15 +184,16 @@ void BoardViewModel::recompute()
     const std::optional<QString> busyId = m_deps.queue ? m_deps.queue->getBusyId() : std::nullopt;
     for (const Change &change : changes.problems) {
         const bool busy = busyId && *busyId == change.id;
-        m_problems << QVariantMap{{QStringLiteral("id"), change.id},
-                                  {QStringLiteral("kind"), change.kind},
-                                  {QStringLiteral("text"), describeChange(change)},
-                                  {QStringLiteral("cardTitle"), change.cardTitle},
-                                  {QStringLiteral("state"), change.state},
-                                  {QStringLiteral("pending"), change.isPending()},
-                                  {QStringLiteral("actions"), busy ? QStringLiteral("busy") : change.state},
-                                  {QStringLiteral("message"), change.message.value_or(QString())},
-                                  {QStringLiteral("body"), change.body}};
+        m_problems << QVariantMap{
+            {QStringLiteral("id"), change.id},
+            {QStringLiteral("kind"), changeKindName(change.kind)},
+            {QStringLiteral("text"), describeChange(change)},
+            {QStringLiteral("cardTitle"), change.cardTitle},
+            {QStringLiteral("state"), changeStateName(change.state)},
+            {QStringLiteral("pending"), change.isPending()},
+            {QStringLiteral("actions"), busy ? QStringLiteral("busy") : changeStateName(change.state)},
+            {QStringLiteral("message"), change.message.value_or(QString())},
+            {QStringLiteral("body"), change.body}};
     }
     m_itemsUpdatedAt = items.dataUpdatedAt;
     m_fetching = fields.isFetching() || items.isFetching();
@@ -572,9 +575,8 @@ void BoardViewModel::applyDragOver(const DropTarget &target)
     for (Card &card : *m_preview) {
         if (card.itemId != m_draggedId)
             continue;
-        card.statusOptionId = option;
-        if (const FieldOption *found = findOption(*option))
-            card.statusName = found->name;
+        const FieldOption *found = findOption(*option);
+        moveCardToLane(card, option, found ? std::optional(found->name) : card.statusName);
     }
     recompute();
 }

@@ -52,15 +52,15 @@ std::optional<QString> bodyToSend(const QString &current, const QString &draft)
     return body;
 }
 
-QString labelAction(const Card &card, const QString &labelId)
+std::optional<LabelAction> labelAction(const Card &card, const QString &labelId)
 {
     if (!card.issueNodeId || card.issueNodeId->isEmpty())
-        return {};
+        return std::nullopt;
     for (const Label &label : card.labels) {
         if (label.id == labelId)
-            return QStringLiteral("remove");
+            return LabelAction::Remove;
     }
-    return QStringLiteral("add");
+    return LabelAction::Add;
 }
 
 QString toggledIssueState(const Card &card)

@@ -28,8 +28,8 @@ enum class TextRoute { None, Draft, Issue };
 [[nodiscard]] std::optional<QString> titleToSend(const QString &current, const QString &draft);
 // What a description commit sends: nothing when it matches the current body.
 [[nodiscard]] std::optional<QString> bodyToSend(const QString &current, const QString &draft);
-// "add" or "remove" for a label click; empty when the card cannot carry labels on GitHub.
-[[nodiscard]] QString labelAction(const Card &card, const QString &labelId);
+// What a label click does; nothing when the card cannot carry labels on GitHub.
+[[nodiscard]] std::optional<LabelAction> labelAction(const Card &card, const QString &labelId);
 // The state closing or reopening sets; empty without a node id.
 [[nodiscard]] QString toggledIssueState(const Card &card);
 // The labels whose name contains `filter`, ignoring case.

@@ -32,10 +32,10 @@ QVariantMap labelMap(const Label &label)
 QVariantMap changeMap(const Change &change, const std::optional<QString> &busyId)
 {
     return {{QStringLiteral("id"), change.id},
-            {QStringLiteral("kind"), change.kind},
+            {QStringLiteral("kind"), changeKindName(change.kind)},
             {QStringLiteral("text"), describeChange(change)},
             {QStringLiteral("cardTitle"), change.cardTitle},
-            {QStringLiteral("state"), change.state},
+            {QStringLiteral("state"), changeStateName(change.state)},
             {QStringLiteral("pending"), change.isPending()},
             {QStringLiteral("actions"), changeActions(change, busyId)},
             {QStringLiteral("message"), change.message.value_or(QString())},
@@ -51,17 +51,10 @@ CardPanelViewModel::CardPanelViewModel(CardPanelDeps deps, QObject *parent)
     connect(&m_items, &QueryObserver::changed, this, &CardPanelViewModel::recompute);
     connect(&m_columns, &QueryObserver::changed, this, &CardPanelViewModel::recompute);
     connect(&m_commentsQuery, &QueryObserver::changed, this, &CardPanelViewModel::updateComments);
-    connect(&m_labelsQuery, &QueryObserver::changed, this, [this] {
-        m_repoLabels = m_labelsQuery.dataAs<QList<Label>>().value_or(QList<Label>{});
-        Q_EMIT panelChanged();
-    });
-    if (m_deps.queue) {
-        QPointer<CardPanelViewModel> self(this);
-        m_unsubscribe = m_deps.queue->subscribe([self] {
-            if (self)
-                self->recompute();
-        });
-    }
+    m_labelPicker = new CardLabelPicker(m_deps.cache, m_deps.labelsQuery, this);
+    connect(m_labelPicker, &CardLabelPicker::chosen, this, &CardPanelViewModel::toggleLabel);
+    if (m_deps.queue)
+        connect(m_deps.queue, &ChangeQueue::changed, this, [this] { recompute(); });
     if (m_deps.monitor)
         connect(m_deps.monitor, &ConnectivityMonitor::onlineChanged, this, [this] {
             Q_EMIT cardChanged();
@@ -79,8 +72,6 @@ CardPanelViewModel::CardPanelViewModel(CardPanelDeps deps, QObject *parent)
 
 CardPanelViewModel::~CardPanelViewModel()
 {
-    if (m_unsubscribe)
-        m_unsubscribe();
     if (m_releaseHold)
         m_releaseHold();
 }
@@ -607,8 +598,8 @@ void CardPanelViewModel::toggleLabel(const QString &labelId)
 {
     if (!m_card)
         return;
-    const QString action = labelAction(*m_card, labelId);
-    if (action.isEmpty())
+    const std::optional<LabelAction> action = labelAction(*m_card, labelId);
+    if (!action)
         return;
     std::optional<Label> label;
     for (const Label &l : m_card->labels + m_repoLabels) {
@@ -621,7 +612,7 @@ void CardPanelViewModel::toggleLabel(const QString &labelId)
         runLabel(action, *label);
 }
 
-QCoro::Task<> CardPanelViewModel::runLabel(QString action, Label label)
+QCoro::Task<> CardPanelViewModel::runLabel(LabelAction action, Label label)
 {
     if (!m_deps.mutations || !m_card)
         co_return;
@@ -639,8 +630,8 @@ QCoro::Task<> CardPanelViewModel::runLabel(QString action, Label label)
     if (!self)
         co_return;
     if (error && self->m_generation == generation)
-        self->showEditError((action == QLatin1String("add") ? QStringLiteral("Couldn't add the label ")
-                                                            : QStringLiteral("Couldn't remove the label ")) +
+        self->showEditError((action == LabelAction::Add ? QStringLiteral("Couldn't add the label ")
+                                                        : QStringLiteral("Couldn't remove the label ")) +
                                 label.name,
                             errorMessage(error));
     Q_EMIT self->actionFinished(QStringLiteral("label"), !error);

@@ -251,7 +251,7 @@ private:
     // `later`: from the event loop rather than at once.
     QCoro::Task<> sendText(bool title, QString text, bool later = false);
     QCoro::Task<> runMove(QString optionId, QString optionName);
-    QCoro::Task<> runLabel(QString action, Label label);
+    QCoro::Task<> runLabel(LabelAction action, Label label);
     QCoro::Task<> runPreview(QString text);
     QCoro::Task<> runPost(QString text);
     QCoro::Task<> runSaveComment(qint64 commentId, QString text);
@@ -264,8 +264,6 @@ private:
     QueryObserver m_items;
     QueryObserver m_columns;
     QueryObserver m_commentsQuery;
-    QueryObserver m_labelsQuery;
-    std::function<void()> m_unsubscribe;
     std::function<void()> m_releaseHold;
     QString m_projectId;
     QString m_itemId;

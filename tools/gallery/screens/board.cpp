@@ -45,12 +45,12 @@ QObject *buildBoard(Context &context, const QString &state)
         options.changes = {
             sampleMove(QStringLiteral("c1"), sample::kCheckout,
                        QStringLiteral("Checkout fails when the basket holds a gift card"),
-                       QStringLiteral("todo"), QStringLiteral("doing"), QStringLiteral("conflict")),
+                       QStringLiteral("todo"), QStringLiteral("doing"), ChangeState::Conflict),
             sampleTitleEdit(QStringLiteral("c2"), sample::kPricing, QStringLiteral("New pricing page"),
-                            QStringLiteral("New pricing page with yearly plans"), QStringLiteral("conflict")),
+                            QStringLiteral("New pricing page with yearly plans"), ChangeState::Conflict),
             sampleLabelChange(QStringLiteral("c3"), sample::kHero,
                               QStringLiteral("Hero image loads twice on Safari"), QStringLiteral("p1"),
-                              QStringLiteral("failed")),
+                              ChangeState::Failed),
             sampleMove(QStringLiteral("c4"), sample::kCookie,
                        QStringLiteral("Cookie banner covers the menu on phones"), QStringLiteral("todo"),
                        QStringLiteral("doing")),
@@ -58,9 +58,8 @@ QObject *buildBoard(Context &context, const QString &state)
     } else if (state == QLatin1String("markup-names")) {
         // A title, a lane and a label made of markup, with the review open on a move of that card.
         options.markupNames = true;
-        Change move =
-            sampleMove(QStringLiteral("c1"), sample::kCheckout, fakegithub::hostile::kTitle,
-                       QStringLiteral("todo"), QStringLiteral("review"), QStringLiteral("conflict"));
+        Change move = sampleMove(QStringLiteral("c1"), sample::kCheckout, fakegithub::hostile::kTitle,
+                                 QStringLiteral("todo"), QStringLiteral("review"), ChangeState::Conflict);
         move.toOptionName = fakegithub::hostile::kLane;
         move.message = moveConflictMessage(QStringLiteral("Done"), move.toOptionName);
         options.changes = {move};

@@ -567,8 +567,8 @@ BoardFixture buildBoardFixture(Context &context, const BoardFixtureOptions &opti
 }
 
 namespace {
-Change baseChange(const QString &id, const QString &kind, const QString &itemId, const QString &cardTitle,
-                  const QString &state)
+Change baseChange(const QString &id, ChangeKind kind, const QString &itemId, const QString &cardTitle,
+                  ChangeState state)
 {
     Change c;
     c.id = id;
@@ -593,7 +593,7 @@ QString optionName(const QString &id)
 } // namespace
 
 Change sampleMove(const QString &id, const QString &itemId, const QString &cardTitle, const QString &from,
-                  const QString &to, const QString &state)
+                  const QString &to, ChangeState state)
 {
     Change c = baseChange(id, ChangeKind::Move, itemId, cardTitle, state);
     c.fieldId = QStringLiteral("PVTSSF_status");
@@ -607,10 +607,10 @@ Change sampleMove(const QString &id, const QString &itemId, const QString &cardT
 }
 
 Change sampleTitleEdit(const QString &id, const QString &itemId, const QString &oldTitle,
-                       const QString &newTitle, const QString &state)
+                       const QString &newTitle, ChangeState state)
 {
     Change c = baseChange(id, ChangeKind::Edit, itemId, oldTitle, state);
-    c.target = QStringLiteral("issue");
+    c.target = EditTarget::Issue;
     c.nodeId = QStringLiteral("I_") + itemId.mid(5);
     c.changes.title = newTitle;
     c.base.title = oldTitle;
@@ -620,11 +620,11 @@ Change sampleTitleEdit(const QString &id, const QString &itemId, const QString &
 }
 
 Change sampleLabelChange(const QString &id, const QString &itemId, const QString &cardTitle,
-                         const QString &labelName, const QString &state)
+                         const QString &labelName, ChangeState state)
 {
     Change c = baseChange(id, ChangeKind::Label, itemId, cardTitle, state);
     c.labelableId = QStringLiteral("I_") + itemId.mid(5);
-    c.action = QStringLiteral("add");
+    c.action = LabelAction::Add;
     c.label = label(labelName);
     if (state == ChangeState::Failed)
         c.message = QStringLiteral("You don't have permission to make this change on GitHub.");
@@ -632,7 +632,7 @@ Change sampleLabelChange(const QString &id, const QString &itemId, const QString
 }
 
 Change sampleComment(const QString &id, const QString &itemId, const QString &cardTitle, const QString &body,
-                     const QString &state)
+                     ChangeState state)
 {
     Change c = baseChange(id, ChangeKind::Comment, itemId, cardTitle, state);
     c.repoFullName = kHomeRepo;
@@ -645,7 +645,7 @@ Change sampleComment(const QString &id, const QString &itemId, const QString &ca
 
 Change sampleCreate(const QString &id, const QString &title)
 {
-    Change c = baseChange(id, ChangeKind::Create, QStringLiteral("local:") + id, title, QString());
+    Change c = baseChange(id, ChangeKind::Create, QStringLiteral("local:") + id, title, ChangeState::Pending);
     c.title = title;
     c.statusFieldId = QStringLiteral("PVTSSF_status");
     c.statusOptionId = QStringLiteral("todo");

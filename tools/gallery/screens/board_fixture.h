@@ -64,13 +64,14 @@ struct BoardFixture {
 
 // Changes of the sample board, ready for the queue.
 [[nodiscard]] Change sampleMove(const QString &id, const QString &itemId, const QString &cardTitle,
-                                const QString &from, const QString &to, const QString &state = QString());
+                                const QString &from, const QString &to,
+                                ChangeState state = ChangeState::Pending);
 [[nodiscard]] Change sampleTitleEdit(const QString &id, const QString &itemId, const QString &oldTitle,
-                                     const QString &newTitle, const QString &state = QString());
+                                     const QString &newTitle, ChangeState state = ChangeState::Pending);
 [[nodiscard]] Change sampleLabelChange(const QString &id, const QString &itemId, const QString &cardTitle,
-                                       const QString &labelName, const QString &state = QString());
+                                       const QString &labelName, ChangeState state = ChangeState::Pending);
 [[nodiscard]] Change sampleComment(const QString &id, const QString &itemId, const QString &cardTitle,
-                                   const QString &body, const QString &state = QString());
+                                   const QString &body, ChangeState state = ChangeState::Pending);
 [[nodiscard]] Change sampleCreate(const QString &id, const QString &title);
 
 // Steps for afterShow: the lane item of a lane id, and a press-and-move drag that stays held.

@@ -38,7 +38,7 @@ QObject *buildCardPanel(Context &context, const QString &state)
                        QStringLiteral("todo"), QStringLiteral("doing")),
             sampleLabelChange(QStringLiteral("c2"), sample::kCheckout,
                               QStringLiteral("Checkout fails when the basket holds a gift card"),
-                              QStringLiteral("p1"), QStringLiteral("failed")),
+                              QStringLiteral("p1"), ChangeState::Failed),
             sampleComment(QStringLiteral("c3"), sample::kCheckout,
                           QStringLiteral("Checkout fails when the basket holds a gift card"),
                           QStringLiteral("Retested on staging:\n- Visa works\n- gift card still fails")),
