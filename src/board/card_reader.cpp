@@ -1,6 +1,6 @@
 #include "board/card_reader.h"
 
-#include "shell/json_cursor.h"
+#include "shell/json_reading.h"
 
 #include <array>
 #include <cmath>
@@ -11,8 +11,6 @@
 namespace quorvel {
 
 namespace {
-
-using Cursor = Utf8Cursor;
 
 // Which members an object has had so far, to give up on a repeated one (Qt keeps the last).
 class Seen {
@@ -30,41 +28,48 @@ private:
     quint32 m_bits = 0;
 };
 
-template <std::size_t N> int memberIndex(const QString &key, const std::array<QLatin1String, N> &names)
+bool readText(ondemand::value &value, QString &out)
 {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (key == names[i])
-            return int(i);
-    }
-    return -1;
+    std::string_view text;
+    if (value.get_string().get(text))
+        return false;
+    out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return true;
 }
 
-bool readText(Cursor &cursor, QString &out)
+bool isNull(ondemand::value &value, bool &null)
 {
-    return cursor.peek() == u'"' ? cursor.readString(out) : cursor.fail();
+    ondemand::json_type type;
+    if (value.type().get(type))
+        return false;
+    null = type == ondemand::json_type::null;
+    return !null || (!value.is_null().get(null) && null);
 }
 
-bool readOptionalText(Cursor &cursor, std::optional<QString> &out)
+bool readOptionalText(ondemand::value &value, std::optional<QString> &out)
 {
-    if (cursor.peek() == u'n')
-        return cursor.skipValue();
+    bool null = false;
+    if (!isNull(value, null))
+        return false;
+    if (null)
+        return true;
     QString text;
-    if (!readText(cursor, text))
+    if (!readText(value, text))
         return false;
     out = std::move(text);
     return true;
 }
 
 // A number as optInt reads it: whole range of int, else none.
-bool readOptionalInt(Cursor &cursor, std::optional<int> &out)
+bool readOptionalInt(ondemand::value &value, std::optional<int> &out)
 {
-    const char16_t c = cursor.peek();
-    if (c == u'n')
-        return cursor.skipValue();
-    if (c != u'-' && (c < u'0' || c > u'9'))
-        return cursor.fail();
+    bool null = false;
+    if (!isNull(value, null))
+        return false;
+    if (null)
+        return true;
     double d = 0;
-    if (!cursor.readNumber(d))
+    if (value.get_double().get(d))
         return false;
     if (std::isfinite(d) && d >= -2147483648.0 && d <= 2147483647.0)
         out = static_cast<int>(d);
@@ -73,52 +78,52 @@ bool readOptionalInt(Cursor &cursor, std::optional<int> &out)
     return true;
 }
 
-// An object member by member: `member(index)` reads the member named names[index]; others are
-// skipped. A repeated known member makes the read give up.
+// An object member by member: `member(index, value)` reads the member named names[index]; any
+// other is read through. A repeated known member makes the read give up.
 template <std::size_t N, typename Member>
-bool readObject(Cursor &cursor, const std::array<QLatin1String, N> &names, Member member)
+bool readObject(ondemand::object &object, const std::array<std::string_view, N> &names, Member member)
 {
-    if (!cursor.expect(u'{'))
-        return false;
     Seen seen;
-    QString key;
-    bool first = true;
-    while (cursor.next(u'}', first)) {
-        if (!cursor.readString(key) || !cursor.expect(u':'))
+    for (auto field : object) {
+        std::string_view key;
+        ondemand::value value;
+        if (field.unescaped_key().get(key) || field.value().get(value))
             return false;
-        const int index = memberIndex(key, names);
-        if (index >= 0 && !seen.first(index))
-            return cursor.fail();
-        if (!(index >= 0 ? member(index) : cursor.skipValue()))
+        int index = -1;
+        for (std::size_t i = 0; i < N && index < 0; ++i) {
+            if (key == names[i])
+                index = int(i);
+        }
+        if (index < 0 ? !readThrough(value) : !seen.first(index) || !member(index, value))
             return false;
     }
-    return !cursor.failed();
+    return true;
 }
 
-bool readLabel(Cursor &cursor, Label &label)
+template <typename T, typename Read> bool readList(ondemand::array &array, QList<T> &out, Read read)
 {
-    static const std::array names{QLatin1String("id"), QLatin1String("name"), QLatin1String("color")};
+    for (auto element : array) {
+        ondemand::object object;
+        if (element.get_object().get(object) || !read(object, out.emplaceBack()))
+            return false;
+    }
+    return true;
+}
+
+bool readLabel(ondemand::object &object, Label &label)
+{
+    static constexpr std::array<std::string_view, 3> names{"id", "name", "color"};
     QString *const fields[] = {&label.id, &label.name, &label.color};
-    return readObject(cursor, names, [&](int index) { return readText(cursor, *fields[index]); });
+    return readObject(object, names,
+                      [&](int index, ondemand::value &value) { return readText(value, *fields[index]); });
 }
 
-bool readUser(Cursor &cursor, User &user)
+bool readUser(ondemand::object &object, User &user)
 {
-    static const std::array names{QLatin1String("login"), QLatin1String("avatarUrl")};
+    static constexpr std::array<std::string_view, 2> names{"login", "avatarUrl"};
     QString *const fields[] = {&user.login, &user.avatarUrl};
-    return readObject(cursor, names, [&](int index) { return readText(cursor, *fields[index]); });
-}
-
-template <typename T, typename Read> bool readList(Cursor &cursor, QList<T> &out, Read read)
-{
-    if (!cursor.expect(u'['))
-        return false;
-    bool first = true;
-    while (cursor.next(u']', first)) {
-        if (!read(cursor, out.emplaceBack()))
-            return false;
-    }
-    return !cursor.failed();
+    return readObject(object, names,
+                      [&](int index, ondemand::value &value) { return readText(value, *fields[index]); });
 }
 
 // Values that repeat across a board's cards (labels, people, status, type, repository) are read
@@ -126,21 +131,43 @@ template <typename T, typename Read> bool readList(Cursor &cursor, QList<T> &out
 // one copy of each. Keyed by the value's JSON text, which lives as long as the read.
 class Repeated {
 public:
-    template <typename T, typename Read> bool read(Cursor &cursor, T &out, Read read)
+    explicit Repeated(const JsonText &board) : m_board(board) {}
+
+    // A text or null, read from the value where it stands.
+    template <typename T, typename Read> bool read(ondemand::value &value, T &out, Read read)
     {
-        const char *begin = nullptr;
-        const char *end = nullptr;
-        if (!cursor.skipValue(&begin, &end))
-            return false;
+        std::string_view token = value.raw_json_token();
+        while (!token.empty() &&
+               (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
+            token.remove_suffix(1);
         auto &seen = values<T>();
-        const std::string_view text(begin, end - begin);
+        if (const auto it = seen.find(token); it != seen.end()) {
+            out = it->second;
+            return true;
+        }
+        if (!read(value, out))
+            return false;
+        seen.emplace(token, out);
+        return true;
+    }
+
+    // A list of objects: its text is found first, and read on its own only when it is new.
+    template <typename T, typename Read> bool readList(ondemand::value &value, QList<T> &out, Read read)
+    {
+        ondemand::array array;
+        std::string_view text;
+        if (value.get_array().get(array) || array.raw_json().get(text))
+            return false;
+        auto &seen = values<QList<T>>();
         if (const auto it = seen.find(text); it != seen.end()) {
             out = it->second;
             return true;
         }
-        Cursor value(begin, end);
-        if (!read(value, out) || !value.atEnd())
-            return cursor.fail();
+        ondemand::document document;
+        ondemand::array again;
+        if (m_parts.iterate(m_board.part(text).view()).get(document) || document.get_array().get(again) ||
+            !quorvel::readList(again, out, read) || !atEnd(document))
+            return false;
         seen.emplace(text, out);
         return true;
     }
@@ -157,88 +184,88 @@ private:
         else
             return m_users;
     }
+    JsonText m_board;
+    ondemand::parser m_parts; // the lists read on their own
     std::unordered_map<std::string_view, QString> m_texts;
     std::unordered_map<std::string_view, std::optional<QString>> m_optionalTexts;
     std::unordered_map<std::string_view, QList<Label>> m_labels;
     std::unordered_map<std::string_view, QList<User>> m_users;
 };
 
-bool readLabels(Cursor &cursor, QList<Label> &labels)
+bool readCard(ondemand::object &object, Card &card, Repeated &repeated)
 {
-    return readList(cursor, labels, readLabel);
-}
-
-bool readUsers(Cursor &cursor, QList<User> &users)
-{
-    return readList(cursor, users, readUser);
-}
-
-bool readCard(Cursor &cursor, Card &card, Repeated &repeated)
-{
-    static const std::array names{
-        QLatin1String("itemId"),       QLatin1String("issueNumber"),  QLatin1String("title"),
-        QLatin1String("body"),         QLatin1String("url"),          QLatin1String("labels"),
-        QLatin1String("assignees"),    QLatin1String("commentCount"), QLatin1String("statusOptionId"),
-        QLatin1String("statusName"),   QLatin1String("type"),         QLatin1String("author"),
-        QLatin1String("authorAvatar"), QLatin1String("createdAt"),    QLatin1String("updatedAt"),
-        QLatin1String("issueNodeId"),  QLatin1String("state"),        QLatin1String("sourceRepoFullName")};
-    return readObject(cursor, names, [&](int index) {
+    static constexpr std::array<std::string_view, 18> names{
+        "itemId",       "issueNumber",  "title",          "body",        "url",   "labels",
+        "assignees",    "commentCount", "statusOptionId", "statusName",  "type",  "author",
+        "authorAvatar", "createdAt",    "updatedAt",      "issueNodeId", "state", "sourceRepoFullName"};
+    return readObject(object, names, [&](int index, ondemand::value &value) {
         switch (index) {
         case 0:
-            return readText(cursor, card.itemId);
+            return readText(value, card.itemId);
         case 1:
-            return readOptionalInt(cursor, card.issueNumber);
+            return readOptionalInt(value, card.issueNumber);
         case 2:
-            return readText(cursor, card.title);
+            return readText(value, card.title);
         case 3:
-            return readText(cursor, card.body);
+            return readText(value, card.body);
         case 4:
-            return readText(cursor, card.url);
+            return readText(value, card.url);
         case 5:
-            return repeated.read(cursor, card.labels, readLabels);
+            return repeated.readList(value, card.labels, readLabel);
         case 6:
-            return repeated.read(cursor, card.assignees, readUsers);
+            return repeated.readList(value, card.assignees, readUser);
         case 7: {
             std::optional<int> count;
-            const bool ok = readOptionalInt(cursor, count);
+            const bool ok = readOptionalInt(value, count);
             card.commentCount = count.value_or(0);
             return ok;
         }
         case 8:
-            return repeated.read(cursor, card.statusOptionId, readOptionalText);
+            return repeated.read(value, card.statusOptionId, readOptionalText);
         case 9:
-            return repeated.read(cursor, card.statusName, readOptionalText);
+            return repeated.read(value, card.statusName, readOptionalText);
         case 10:
-            return repeated.read(cursor, card.type, readText);
+            return repeated.read(value, card.type, readText);
         case 11:
-            return repeated.read(cursor, card.author, readText);
+            return repeated.read(value, card.author, readText);
         case 12:
-            return repeated.read(cursor, card.authorAvatar, readText);
+            return repeated.read(value, card.authorAvatar, readText);
         case 13:
-            return readText(cursor, card.createdAt);
+            return readText(value, card.createdAt);
         case 14:
-            return readText(cursor, card.updatedAt);
+            return readText(value, card.updatedAt);
         case 15:
-            return readOptionalText(cursor, card.issueNodeId);
+            return readOptionalText(value, card.issueNodeId);
         case 16:
-            return repeated.read(cursor, card.state, readOptionalText);
+            return repeated.read(value, card.state, readOptionalText);
         default:
-            return repeated.read(cursor, card.sourceRepoFullName, readOptionalText);
+            return repeated.read(value, card.sourceRepoFullName, readOptionalText);
         }
     });
 }
 
 } // namespace
 
-std::optional<CardList> readCardList(QByteArrayView jsonText)
+std::optional<CardList> readCardList(const JsonText &text)
 {
-    Cursor cursor(jsonText.data(), jsonText.data() + jsonText.size());
+    ondemand::parser parser;
+    ondemand::document document;
+    ondemand::array array;
+    if (!text.padded() || parser.iterate(text.view()).get(document) || document.get_array().get(array))
+        return std::nullopt;
     CardList cards;
-    Repeated repeated;
-    const auto read = [&repeated](Cursor &c, Card &card) { return readCard(c, card, repeated); };
-    if (!readList(cursor, cards, read) || !cursor.atEnd())
+    Repeated repeated(text);
+    const auto read = [&repeated](ondemand::object &object, Card &card) {
+        return readCard(object, card, repeated);
+    };
+    if (!readList(array, cards, read) || !atEnd(document))
         return std::nullopt;
     return cards;
+}
+
+std::optional<CardList> readCardList(QByteArrayView jsonText)
+{
+    return withPadding(jsonText, nullptr, [](const JsonText &text) { return readCardList(text); });
 }
 
 } // namespace quorvel

@@ -1,7 +1,7 @@
 #include "board/query_persistence.h"
 
 #include "board/card_reader.h"
-#include "shell/json_cursor.h"
+#include "shell/json_reading.h"
 
 #include "shell/app_paths.h"
 #include "shell/key_value_store.h"
@@ -309,166 +309,204 @@ RestoreResult parsePersistedTree(const QByteArray &text, const QString &buster, 
     return result;
 }
 
-// One stored query read from its text: the key and the state's plain members with the cursor,
-// the cards of a board straight into records, any other data through Qt's reader.
-std::optional<RestoredEntry> readStoredQuery(QByteArrayView text, const QueryKinds &kinds)
+// A stored query's text as read: the entry to restore, if any, and whether the text was JSON at all
+// (when one is not, the whole file is left to Qt's reader, which refuses it).
+struct ReadQuery {
+    bool valid = true;
+    std::optional<RestoredEntry> entry;
+};
+
+// One stored query read from its text: the key and the state's plain members, the cards of a board
+// straight into records, any other data through Qt's reader.
+ReadQuery readStoredQuery(const JsonText &text, const QueryKinds &kinds)
 {
-    Utf8Cursor cursor(text.data(), text.data() + text.size());
     std::optional<QJsonValue> key;
-    QByteArrayView data;
-    bool stateSeen = false;
+    std::string_view data;
     bool stateIsObject = false;
     double updatedAt = 0;
-    bool understood = cursor.expect(u'{');
-    QString member;
-    bool first = true;
-    while (understood && cursor.next(u'}', first)) {
-        understood = cursor.readString(member) && cursor.expect(u':');
-        if (!understood)
-            break;
-        const char *begin = nullptr;
-        const char *end = nullptr;
-        if (member == QLatin1String("queryKey") && !key) {
-            understood = cursor.skipValue(&begin, &end);
-            key = parseJsonValue(QByteArrayView(begin, end));
-            understood = understood && key.has_value();
-        } else if (member == QLatin1String("state") && !stateSeen) {
-            stateSeen = true;
-            stateIsObject = cursor.peek() == u'{';
-            if (!stateIsObject) {
-                understood = cursor.skipValue();
+    const bool understood = [&] {
+        ondemand::parser parser;
+        ondemand::document document;
+        ondemand::object query;
+        if (parser.iterate(text.view()).get(document) || document.get_object().get(query))
+            return false;
+        bool keySeen = false;
+        bool stateSeen = false;
+        for (auto field : query) {
+            std::string_view name;
+            ondemand::value value;
+            if (field.unescaped_key().get(name) || field.value().get(value))
+                return false;
+            if (name == "queryKey") {
+                std::string_view raw;
+                if (keySeen || !rawJson(value, raw) || !(key = parseJsonValue(raw)))
+                    return false; // a repeated member: Qt's reader decides which one counts
+                keySeen = true;
                 continue;
             }
-            cursor.expect(u'{');
-            bool firstInState = true;
+            if (name != "state") {
+                if (!readThrough(value))
+                    return false;
+                continue;
+            }
+            ondemand::json_type type;
+            if (stateSeen || value.type().get(type))
+                return false;
+            stateSeen = true;
+            stateIsObject = type == ondemand::json_type::object;
+            ondemand::object state;
+            if (!stateIsObject) {
+                if (!readThrough(value))
+                    return false;
+                continue;
+            }
+            if (value.get_object().get(state))
+                return false;
             bool dataSeen = false;
             bool updatedSeen = false;
-            while (understood && cursor.next(u'}', firstInState)) {
-                understood = cursor.readString(member) && cursor.expect(u':');
-                if (!understood)
-                    break;
-                if (member == QLatin1String("data")) {
-                    understood = !dataSeen && cursor.skipValue(&begin, &end);
-                    data = QByteArrayView(begin, end);
+            for (auto member : state) {
+                ondemand::value inner;
+                if (member.unescaped_key().get(name) || member.value().get(inner))
+                    return false;
+                if (name == "data") {
+                    if (dataSeen || !rawJson(inner, data))
+                        return false;
                     dataSeen = true;
-                } else if (member == QLatin1String("dataUpdatedAt")) {
-                    const char16_t c = cursor.peek();
-                    understood =
-                        !updatedSeen && (c == u'-' || (c >= u'0' && c <= u'9') ? cursor.readNumber(updatedAt)
-                                                                               : cursor.skipValue());
+                } else if (name == "dataUpdatedAt") {
+                    if (updatedSeen || inner.type().get(type))
+                        return false;
                     updatedSeen = true;
-                } else {
-                    understood = cursor.skipValue();
+                    if (type == ondemand::json_type::number
+                            ? inner.get_double().get(updatedAt) != simdjson::SUCCESS
+                            : !readThrough(inner))
+                        return false;
+                } else if (!readThrough(inner)) {
+                    return false;
                 }
             }
-            understood = understood && !cursor.failed();
-        } else if (member == QLatin1String("queryKey") || member == QLatin1String("state")) {
-            understood = false; // a repeated member: Qt's reader decides which one counts
-        } else {
-            understood = cursor.skipValue();
         }
-    }
-    understood = understood && !cursor.failed() && cursor.atEnd();
+        return atEnd(document);
+    }();
     if (!understood) {
-        const std::optional<QJsonValue> query = parseJsonValue(text);
-        return query ? restoredEntry(*query, kinds) : std::nullopt;
+        const std::optional<QJsonValue> query = parseJsonValue(text.text);
+        return {query.has_value(), query ? restoredEntry(*query, kinds) : std::nullopt};
     }
-    if (!key || !key->isArray() || key->toArray().isEmpty() || !stateIsObject || data.isEmpty() ||
-        data.startsWith('n'))
-        return std::nullopt;
+    // The data's text is checked by whichever reader reads it.
+    const auto dataValue = [&] { return parseJsonValue(data); };
+    if (!key || !key->isArray() || key->toArray().isEmpty() || !stateIsObject || data.empty() ||
+        data.front() == 'n')
+        return {data.empty() || dataValue().has_value(), std::nullopt};
     const QString kind = key->toArray().first().toString();
     if (!isPersistedKind(kind) || !kinds.of(kind).isPersistable())
-        return std::nullopt;
+        return {dataValue().has_value(), std::nullopt};
     if (kind == QLatin1String(query_kind::kProjectItems)) {
-        if (std::optional<CardList> cards = readCardList(data))
-            return RestoredEntry{key->toArray(), QVariant::fromValue(std::move(*cards)), qint64(updatedAt)};
+        if (std::optional<CardList> cards = readCardList(text.part(data)))
+            return {true,
+                    RestoredEntry{key->toArray(), QVariant::fromValue(std::move(*cards)), qint64(updatedAt)}};
     }
-    const std::optional<QJsonValue> value = parseJsonValue(data);
+    const std::optional<QJsonValue> value = dataValue();
     if (!value)
-        return std::nullopt;
-    return RestoredEntry{key->toArray(), kinds.of(kind).fromJson(*value), qint64(updatedAt)};
+        return {false, std::nullopt};
+    return {true, RestoredEntry{key->toArray(), kinds.of(kind).fromJson(*value), qint64(updatedAt)}};
 }
 
-// A PersistedClient read with the cursor: the root's members in one pass, then the queries on
-// every core. Nothing when the text is not understood; Qt's reader then has the last word.
-std::optional<RestoreResult> readPersisted(const QByteArray &text, const QString &buster, qint64 now,
+// A PersistedClient read with simdjson: the root's members in one pass, then the queries on every
+// core. Nothing when the text is not understood; Qt's reader then has the last word.
+std::optional<RestoreResult> readPersisted(const JsonText &text, const QString &buster, qint64 now,
                                            const QueryKinds &kinds)
 {
-    Utf8Cursor cursor(text.constData(), text.constData() + text.size());
+    ondemand::parser parser;
+    ondemand::document document;
+    ondemand::object root;
+    if (!text.padded() || parser.iterate(text.view()).get(document) || document.get_object().get(root))
+        return std::nullopt;
     QString storedBuster;
     std::optional<double> timestamp;
     bool busterSeen = false;
     bool timestampSeen = false;
     bool clientSeen = false;
-    QList<QByteArrayView> queries;
-    QString member;
-    if (!cursor.expect(u'{'))
-        return std::nullopt;
-    bool first = true;
-    while (cursor.next(u'}', first)) {
-        if (!cursor.readString(member) || !cursor.expect(u':'))
+    QList<JsonText> queries;
+    for (auto field : root) {
+        std::string_view name;
+        ondemand::value value;
+        ondemand::json_type type;
+        if (field.unescaped_key().get(name) || field.value().get(value) || value.type().get(type))
             return std::nullopt;
-        const char16_t c = cursor.peek();
         bool ok = true;
-        if (member == QLatin1String("buster")) {
-            ok = !busterSeen && (c == u'"' ? cursor.readString(storedBuster) : cursor.skipValue());
+        if (name == "buster") {
+            std::string_view stored;
+            ok = !busterSeen &&
+                 (type == ondemand::json_type::string ? !value.get_string().get(stored) : readThrough(value));
+            storedBuster = QString::fromUtf8(stored.data(), qsizetype(stored.size()));
             busterSeen = true;
-        } else if (member == QLatin1String("timestamp")) {
-            double value = 0;
+        } else if (name == "timestamp") {
+            double number = 0;
             ok = !timestampSeen &&
-                 (c == u'-' || (c >= u'0' && c <= u'9') ? cursor.readNumber(value) : cursor.skipValue());
-            if (ok && (c == u'-' || (c >= u'0' && c <= u'9')))
-                timestamp = value;
+                 (type == ondemand::json_type::number ? !value.get_double().get(number) : readThrough(value));
+            if (ok && type == ondemand::json_type::number)
+                timestamp = number;
             timestampSeen = true;
-        } else if (member == QLatin1String("clientState") && c == u'{' && !clientSeen) {
+        } else if (name == "clientState" && type == ondemand::json_type::object && !clientSeen) {
             clientSeen = true;
-            cursor.expect(u'{');
-            bool firstInClient = true;
+            ondemand::object client;
+            if (value.get_object().get(client))
+                return std::nullopt;
             bool queriesSeen = false;
-            while (ok && cursor.next(u'}', firstInClient)) {
-                ok = cursor.readString(member) && cursor.expect(u':');
-                if (!ok)
-                    break;
-                if (member == QLatin1String("queries") && cursor.peek() == u'[' && !queriesSeen) {
-                    queriesSeen = true;
-                    cursor.expect(u'[');
-                    bool firstQuery = true;
-                    while (ok && cursor.next(u']', firstQuery)) {
-                        const char *begin = nullptr;
-                        const char *end = nullptr;
-                        ok = cursor.skipValue(&begin, &end);
-                        queries.append(QByteArrayView(begin, end));
-                    }
-                } else if (member == QLatin1String("queries")) {
-                    ok = false; // repeated, or not a list: left to Qt's reader
-                } else {
-                    ok = cursor.skipValue();
+            for (auto member : client) {
+                ondemand::value inner;
+                if (member.unescaped_key().get(name) || member.value().get(inner))
+                    return std::nullopt;
+                if (name != "queries") {
+                    if (!readThrough(inner))
+                        return std::nullopt;
+                    continue;
+                }
+                // Repeated, or not a list: left to Qt's reader.
+                ondemand::array list;
+                if (queriesSeen || inner.get_array().get(list))
+                    return std::nullopt;
+                queriesSeen = true;
+                for (auto element : list) {
+                    ondemand::value query;
+                    std::string_view raw;
+                    if (element.get(query) || !rawJson(query, raw))
+                        return std::nullopt;
+                    queries.append(text.part(raw));
                 }
             }
-            ok = ok && !cursor.failed();
-        } else if (member == QLatin1String("clientState")) {
+        } else if (name == "clientState") {
             ok = false;
         } else {
-            ok = cursor.skipValue();
+            ok = readThrough(value);
         }
         if (!ok)
             return std::nullopt;
     }
-    if (cursor.failed() || !cursor.atEnd())
+    if (!atEnd(document))
         return std::nullopt;
 
     RestoreResult result;
     if (!timestamp || now - qint64(*timestamp) > QueryCachePersistence::kMaxAgeMs || storedBuster != buster) {
+        // Not restored, but only a file that is JSON throughout is told apart from an unreadable one.
+        for (const JsonText &query : std::as_const(queries)) {
+            ondemand::document single;
+            ondemand::value whole;
+            if (parser.iterate(query.view()).get(single) || single.get_value().get(whole) ||
+                !readThrough(whole) || !atEnd(single))
+                return std::nullopt;
+        }
         result.status = RestoreResult::Discard;
         return result;
     }
     result.status = RestoreResult::Ok;
-    const auto restored = readOnEveryCore<QByteArrayView, std::optional<RestoredEntry>>(
-        queries, [](QByteArrayView query) { return query.size(); },
-        [&kinds](QByteArrayView query) { return readStoredQuery(query, kinds); });
-    for (const auto &entry : restored) {
-        if (entry)
-            result.entries.append(*entry);
+    const auto restored = readOnEveryCore<JsonText, ReadQuery>(
+        queries, [](const JsonText &query) { return query.text.size(); },
+        [&kinds](const JsonText &query) { return readStoredQuery(query, kinds); });
+    for (const ReadQuery &read : restored) {
+        if (!read.valid)
+            return std::nullopt;
+        if (read.entry)
+            result.entries.append(*read.entry);
     }
     return result;
 }
@@ -477,7 +515,8 @@ std::optional<RestoreResult> readPersisted(const QByteArray &text, const QString
 RestoreResult parsePersisted(const QByteArray &text, const QString &buster, qint64 now,
                              const QueryKinds &kinds)
 {
-    if (std::optional<RestoreResult> result = readPersisted(text, buster, now, kinds))
+    const auto read = [&](const JsonText &padded) { return readPersisted(padded, buster, now, kinds); };
+    if (std::optional<RestoreResult> result = withPadding(text, bufferEnd(text), read))
         return std::move(*result);
     return parsePersistedTree(text, buster, now, kinds);
 }

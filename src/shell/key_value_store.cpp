@@ -1,6 +1,7 @@
 #include "key_value_store.h"
 
-#include "json_cursor.h"
+#include "shell/json_reading.h"
+#include "shell/json_writing.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -14,7 +15,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -33,80 +36,81 @@ namespace {
 constexpr qsizetype kLargeText = 64 * 1024;
 
 // The store's object read member by member: a large text (the query cache keeps 25 MiB of JSON as
-// one text) is unescaped where it lies in the file's bytes, which then become the text the store
-// keeps, instead of going through a JSON document of the whole file. Nothing when the text is
-// anything but a plain object of distinct members; Qt's reader then decides. The bytes are taken
-// only when the answer is not nothing.
+// one text) is unescaped once and kept as UTF-8, instead of going through a JSON document of the
+// whole file. Nothing when the text is anything but a plain object of distinct members; Qt's reader
+// then decides. `bytes` ends with SIMDJSON_PADDING bytes to spare; they are taken only when the
+// answer is not nothing.
 std::optional<KeyValueStore::Contents> readStoreObject(QByteArray &bytes)
 {
-    if (!QByteArrayView(bytes).isValidUtf8())
-        return std::nullopt;
-    Utf8Cursor cursor(bytes.constData(), bytes.constData() + bytes.size());
-    if (!cursor.expect(u'{'))
+    ondemand::parser parser;
+    ondemand::document document;
+    ondemand::object object;
+    const JsonText text{std::string_view(bytes.constData(), size_t(bytes.size())), bufferEnd(bytes)};
+    if (!text.padded() || parser.iterate(text.view()).get(document) || document.get_object().get(object))
         return std::nullopt;
     KeyValueStore::Contents out;
-    struct LargeText {
-        QString key;
-        qsizetype open;
-        qsizetype close;
-    };
-    QList<LargeText> large;
+    QHash<QString, std::string_view> large; // unescaped, in the parser's memory
     QSet<QString> keys;
-    QString key;
-    bool first = true;
-    while (cursor.next(u'}', first)) {
-        if (!cursor.readString(key) || !cursor.expect(u':') || keys.contains(key))
+    for (auto field : object) {
+        std::string_view name;
+        ondemand::value value;
+        if (field.unescaped_key().get(name) || field.value().get(value))
+            return std::nullopt;
+        const QString key = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        if (keys.contains(key))
             return std::nullopt;
         keys.insert(key);
-        const char *begin = nullptr;
-        const char *end = nullptr;
-        if (!cursor.skipValue(&begin, &end))
+        ondemand::json_type type;
+        if (value.type().get(type))
             return std::nullopt;
-        if (*begin == '"' && end - begin >= kLargeText) {
-            large.append({key, begin - bytes.constData(), end - 1 - bytes.constData()});
+        if (type == ondemand::json_type::string && qsizetype(value.raw_json_token().size()) >= kLargeText) {
+            if (value.get_string().get(large[key]))
+                return std::nullopt;
             continue;
         }
-        std::optional<QJsonValue> value = parseJsonValue(QByteArrayView(begin, end - begin));
-        if (!value)
+        std::string_view raw;
+        std::optional<QJsonValue> parsed;
+        if (!rawJson(value, raw) || !(parsed = parseJsonValue(raw)))
             return std::nullopt;
-        out.values.insert(key, *value);
+        out.values.insert(key, *parsed);
     }
-    if (cursor.failed() || !cursor.atEnd())
+    if (!atEnd(document))
         return std::nullopt;
-    // Only now that the whole file has been understood may its bytes change. The longest text
-    // keeps the file's bytes; any other is copied out.
-    const auto longest = std::max_element(large.cbegin(), large.cend(), [](const auto &a, const auto &b) {
-        return a.close - a.open < b.close - b.open;
-    });
-    char *const data = bytes.data();
+    // Only now that the whole file has been understood may its bytes change: the longest text takes
+    // the file's memory (already there, and never shorter), any other gets its own.
+    const auto longest = std::max_element(large.cbegin(), large.cend(),
+                                          [](const auto &a, const auto &b) { return a.size() < b.size(); });
     for (auto it = large.cbegin(); it != large.cend(); ++it) {
         if (it != longest)
-            out.texts.insert(it->key,
-                             QByteArray(data + it->open, unescapeInPlace(data + it->open, data + it->close)));
+            out.texts.insert(it.key(), QByteArray(it->data(), qsizetype(it->size())));
     }
     if (longest != large.cend()) {
-        // Cutting the ends off an unshared array moves no bytes.
-        bytes.truncate(longest->open + unescapeInPlace(data + longest->open, data + longest->close));
-        bytes.remove(0, longest->open);
-        out.texts.insert(longest->key, std::move(bytes));
+        std::memcpy(bytes.data(), longest->data(), longest->size());
+        // What follows the text stays readable: the restore's reader reads it where it lies.
+        bytes.truncate(qsizetype(longest->size()));
+        out.texts.insert(longest.key(), std::move(bytes));
     }
     return out;
 }
 
-// The file's bytes. A large file is read into memory asked for in huge pages where the system
-// offers them: touching 25 MiB page by page costs more than reading and parsing it.
+// The file's bytes, with SIMDJSON_PADDING bytes to spare after them for the reader. A large file is
+// read into memory asked for in huge pages where the system offers them: touching 25 MiB page by
+// page costs more than reading and parsing it.
 QByteArray readWhole(QFile &file)
 {
     const qint64 size = file.size();
-    if (size < kLargeText || size > std::numeric_limits<qsizetype>::max() / 2)
+    if (size <= 0 || size > std::numeric_limits<qsizetype>::max() / 2)
         return file.readAll();
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    constexpr auto kPadding = qsizetype(simdjson::SIMDJSON_PADDING);
+    QByteArray bytes(qsizetype(size) + kPadding, Qt::Uninitialized);
 #ifdef Q_OS_LINUX
-    constexpr quintptr kHuge = 2 * 1024 * 1024;
-    const quintptr from = (quintptr(bytes.data()) + kHuge - 1) & ~(kHuge - 1);
-    const quintptr to = (quintptr(bytes.data()) + quintptr(size)) & ~(kHuge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    if (size >= kLargeText) {
+        constexpr quintptr kHuge = 2 * 1024 * 1024;
+        const quintptr from = (quintptr(bytes.data()) + kHuge - 1) & ~(kHuge - 1);
+        const quintptr to = (quintptr(bytes.data()) + quintptr(size)) & ~(kHuge - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    }
 #endif
     qint64 read = 0;
     while (read < size) {
@@ -115,6 +119,7 @@ QByteArray readWhole(QFile &file)
             break;
         read += n;
     }
+    std::memset(bytes.data() + read, ' ', size_t(kPadding));
     bytes.truncate(qsizetype(read));
     return bytes;
 }

@@ -195,6 +195,11 @@ private Q_SLOTS:
         QTest::newRow("not a list") << QStringLiteral("{\"itemId\":\"a\"}") << false;
         QTest::newRow("broken") << QStringLiteral("[{\"itemId\":\"a\"") << false;
         QTest::newRow("lone surrogate") << QStringLiteral("[{\"title\":\"\\udc00\"}]") << false;
+        QTest::newRow("damaged value in an unknown member")
+            << QStringLiteral("[{\"itemId\":\"a\",\"extra\":{\"x\":[1,tru]}}]") << false;
+        QTest::newRow("damaged label after the same labels read well")
+            << QStringLiteral("[{\"labels\":[{\"id\":\"L1\"}]},{\"labels\":[{\"id\":\"L1\",\"name\":nul}]}]")
+            << false;
     }
 
     void cardReaderReadsAsTheTreeDoes()
@@ -378,6 +383,10 @@ private Q_SLOTS:
         QTest::newRow("no timestamp") << "no timestamp" << false;
         QTest::newRow("another token") << "foreign" << false;
         QTest::newRow("not JSON") << "garbage" << true;
+        // The reader skips what it does not use; a damaged value there must still count.
+        QTest::newRow("damaged where nothing is read") << "damaged list" << true;
+        QTest::newRow("damaged in a card's unknown member") << "damaged card" << true;
+        QTest::newRow("damaged, for another token") << "damaged foreign" << true;
     }
 
     void restoreDeletesWhatItCannotUse()
@@ -393,11 +402,21 @@ private Q_SLOTS:
                 double(f.clock->now() - QueryCachePersistence::kMaxAgeMs - 1);
         else if (what == QLatin1String("no timestamp"))
             client.remove(QStringLiteral("timestamp"));
-        else if (what == QLatin1String("foreign"))
+        else if (what == QLatin1String("foreign") || what == QLatin1String("damaged foreign"))
             client[QStringLiteral("buster")] = queryCacheBuster(kOtherToken);
         f.putStored(client);
         if (what == QLatin1String("garbage"))
             QCoro::waitFor(f.store->set(kKey, QStringLiteral("{not json")));
+        if (what.startsWith(QLatin1String("damaged"))) {
+            QString text = QString::fromUtf8(QJsonDocument(client).toJson(QJsonDocument::Compact));
+            if (what == QLatin1String("damaged card"))
+                text.replace(QStringLiteral("\"itemId\":\"x\""),
+                             QStringLiteral("\"itemId\":\"x\",\"extra\":[1,nul]"));
+            else
+                text.replace(QStringLiteral("\"mutations\":[]"), QStringLiteral("\"mutations\":[tru]"));
+            QVERIFY(QJsonDocument::fromJson(text.toUtf8()).isNull());
+            QCoro::waitFor(f.store->set(kKey, text));
+        }
 
         QCOMPARE(f.restore(kToken), !throws);
         QVERIFY(!f.store->value(kKey));

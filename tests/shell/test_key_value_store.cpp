@@ -137,6 +137,10 @@ private Q_SLOTS:
             << QByteArray("{\"a\":\"" + longText + "\",\"n\":1,\"b\":\"" + longText + "x\",\"c\":\"short\"}");
         QTest::newRow("long text repeated") << QByteArray("{\"a\":\"" + longText + "\",\"a\":\"2\"}");
         QTest::newRow("long text with a lone surrogate") << QByteArray("{\"a\":\"" + longText + "\\udc00\"}");
+        QTest::newRow("long text beside a damaged value")
+            << QByteArray("{\"a\":\"" + longText + "\",\"b\":[1,tru]}");
+        QTest::newRow("long text, then more after the object")
+            << QByteArray("{\"a\":\"" + longText + "\"}{\"b\":1}");
     }
 
     static QJsonObject contents(const KeyValueStore &store)
