@@ -198,6 +198,7 @@ QCoro::Task<MutationResult> BoardMutations::optimistic(QString projectId, QStrin
                                                        std::function<void(Card &)> apply, Direct direct,
                                                        Builder build)
 {
+    QPointer<BoardMutations> self(this);
     QPointer<QueryCache> cache = m_cache;
     const QJsonArray key = query_keys::projectItems(projectId);
     std::optional<QVariant> previous;
@@ -232,6 +233,9 @@ QCoro::Task<MutationResult> BoardMutations::optimistic(QString projectId, QStrin
     }
     if (error)
         std::rethrow_exception(error);
+    // What the edit changed, with GitHub's values before it, for the undo history.
+    if (self)
+        Q_EMIT self->applied(build(false));
     co_return result;
 }
 

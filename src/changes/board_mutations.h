@@ -163,6 +163,9 @@ Q_SIGNALS:
     void celebrate();
     // A new card's background refetches ended (tests, diagnostics).
     void newCardSettled(const QString &itemId, bool listed);
+    // A move, edit or label went out or was queued: the Change it is, with GitHub's values before
+    // it as its base (the undo history takes it back from there).
+    void applied(const quorvel::Change &change);
 
 private:
     using Body = std::function<QCoro::Task<>()>;

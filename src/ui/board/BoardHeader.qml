@@ -23,14 +23,39 @@ Rectangle {
         accessibleName: "Search cards by title, #number, label or repo"
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         text: field.board.searchText
-        onTextEdited: field.board.searchText = text
+        onTextEdited: {
+            field.board.searchText = text
+            field.board.search.complete(text, cursorPosition)
+        }
+        onCursorPositionChanged: if (activeFocus && completion.visible) field.board.search.complete(text, cursorPosition)
+        onActiveFocusChanged: if (!activeFocus) field.board.search.dismiss()
+        // The completion under the cursor, by keyboard: Down and Up choose, Enter or Tab take it.
+        property int chosen: 0
+        function takeChosen() {
+            const cursor = field.board.search.take(field.chosen)
+            if (field.text !== field.board.searchText) field.text = field.board.searchText
+            field.cursorPosition = cursor
+            field.chosen = 0
+        }
+        Keys.onPressed: event => {
+            if (!completion.visible) return
+            const n = field.board.search.suggestions.length
+            switch (event.key) {
+            case Qt.Key_Down: field.chosen = (field.chosen + 1) % n; break
+            case Qt.Key_Up: field.chosen = (field.chosen + n - 1) % n; break
+            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Tab: field.takeChosen(); break
+            default: return
+            }
+            event.accepted = true
+        }
         PlainToolTip {
             text: "Search by title, #number, label or repo (Ctrl+F)"
             shown: field.hovered && field.text === ""
             delay: 600
         }
         Keys.onEscapePressed: event => {
-            if (text !== "") { field.board.searchText = ""; text = "" }
+            if (completion.visible) field.board.search.dismiss()
+            else if (text !== "") { field.board.searchText = ""; text = "" }
             else focus = false
         }
         AppButton {
@@ -42,6 +67,60 @@ Rectangle {
             toolTipText: "Clear search (Esc)"
             Accessible.name: "Clear search"
             onClicked: { field.board.searchText = ""; field.forceActiveFocus() }
+        }
+        T.Popup {
+            id: completion
+            objectName: "searchCompletion"
+            // The field keeps the keyboard: the list only shows what Down, Up and Enter choose.
+            visible: field.activeFocus && field.board.search.suggestions.length > 0
+            onVisibleChanged: field.chosen = 0
+            focus: false
+            closePolicy: T.Popup.NoAutoClose
+            y: field.height + 4
+            width: Math.max(field.width, 220)
+            padding: 4
+            implicitHeight: list.contentHeight + 8
+            background: Rectangle {
+                radius: 6
+                color: Theme.card
+                border.width: 1
+                border.color: Theme.border
+            }
+            contentItem: ListView {
+                id: list
+                interactive: false
+                implicitHeight: contentHeight
+                model: field.board.search.suggestions
+                Accessible.role: Accessible.List
+                Accessible.name: "Search completions"
+                delegate: Rectangle {
+                    id: option
+                    required property string modelData
+                    required property int index
+                    readonly property bool current: index === field.chosen
+                    objectName: "completion_" + modelData
+                    width: ListView.view.width
+                    height: 28
+                    radius: 4
+                    color: current ? Theme.accent : "transparent"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData
+                    Accessible.selected: current
+                    Accessible.onPressAction: { field.chosen = option.index; field.takeChosen() }
+                    Text {
+                        textFormat: Text.PlainText
+                        text: option.modelData
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 8
+                        width: parent.width - 16
+                        elide: Text.ElideRight
+                        font.family: Theme.font.family
+                        font.pixelSize: 13
+                        color: Theme.foreground
+                    }
+                    TapHandler { onTapped: { field.chosen = option.index; field.takeChosen() } }
+                }
+            }
         }
     }
 
@@ -186,6 +265,14 @@ Rectangle {
             }
             Text {
                 textFormat: Text.PlainText
+                objectName: "rateLimitLine"
+                visible: text !== ""
+                text: header.model.rateLimitText
+                font.pixelSize: 12
+                color: Theme.mutedForeground
+            }
+            Text {
+                textFormat: Text.PlainText
                 visible: header.model.moveFailed
                 text: "Update failed — card moved back"
                 font.pixelSize: 12
@@ -221,6 +308,20 @@ Rectangle {
                 opacity: header.model.fetching && !header.model.refreshing ? 0.5 : 1
                 onClicked: header.model.refresh()
             }
+        }
+        // What the search could not read is left out of the filter, and said here.
+        Text {
+            objectName: "searchNotUnderstood"
+            visible: text !== ""
+            text: header.model.search.notUnderstood
+            textFormat: Text.PlainText
+            Layout.leftMargin: Platform.phone ? 0 : search.x
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+            font.pixelSize: 12
+            color: Theme.destructive
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         SearchField {
             id: phoneSearch

@@ -222,7 +222,8 @@ Rectangle {
         property point pointer
         interval: 16
         repeat: true
-        running: view.model.dragging
+        // A keyboard move has no pointer near an edge.
+        running: view.model.dragging && !view.model.keyboard.moving
         onTriggered: {
             const p = dragArea.mapToItem(lanesRow, pointer.x, pointer.y)
             const edge = 48
@@ -250,7 +251,8 @@ Rectangle {
         objectName: "dragOverlay"
         property var card: ({})
         property bool returning: false
-        visible: view.model.dragging || returning
+        // A card lifted by the keyboard is shown in its place, not under a pointer.
+        visible: (view.model.dragging && !view.model.keyboard.moving) || returning
         // When a drag ends, the overlay glides to where the card now rests, then goes.
         function returnTo(itemId) {
             let rest = null
@@ -290,12 +292,67 @@ Rectangle {
 
     Shortcut {
         sequence: "Escape"
-        enabled: view.model.dragging
+        // A card lifted by the keyboard hears Escape itself, and says that it went back.
+        enabled: view.model.dragging && !view.model.keyboard.moving
         onActivated: {
             dragArea.pressedCard = null
             const id = view.model.draggedId
             view.model.cancelDrag()
             overlay.returnTo(id)
+        }
+    }
+    // What the keyboard did with the cards, said to screen readers as it happens; drawn only
+    // for them, a pixel wide.
+    Text {
+        objectName: "boardAnnouncement"
+        text: view.model.keyboard.announcement
+        textFormat: Text.PlainText
+        width: 1
+        height: 1
+        clip: true
+        color: "transparent"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    UndoNotice {
+        history: view.model.undo
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        z: 5
+    }
+    // Ctrl+Z and Ctrl+Shift+Z take board actions back and forth; in a text field they are the
+    // field's own.
+    readonly property bool typing: view.Window.activeFocusItem !== null && view.Window.activeFocusItem.cursorPosition !== undefined
+    Shortcut {
+        sequences: ["Ctrl+Z"]
+        enabled: view.model.screen === "board" && view.model.undo.canUndo && !view.model.dragging && !view.typing
+        onActivated: view.model.undo.undo()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Shift+Z"]
+        enabled: view.model.screen === "board" && view.model.undo.canRedo && !view.model.dragging && !view.typing
+        onActivated: view.model.undo.redo()
+    }
+    MoveMenu {
+        id: moveMenu
+        keyboard: view.model.keyboard
+    }
+    Connections {
+        target: view.model.keyboard
+        function onMenuRequested(itemId) {
+            const focused = view.Window.activeFocusItem
+            if (focused && focused.isCard && focused.itemId === itemId) moveMenu.openFor(focused)
+        }
+    }
+    // Focus that goes to a control (the search, a button, the panel) leaves the cards; focus that
+    // falls to no control (a moved card's old delegate went away) does not.
+    Connections {
+        target: view.Window.window
+        function onActiveFocusItemChanged() {
+            const item = view.Window.activeFocusItem
+            if (item && !item.isCard && item.activeFocusOnTab && !moveMenu.visible)
+                view.model.keyboard.setFocusedId("")
         }
     }
     Shortcut {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as C
 import Quorvel.Common
 import Quorvel.Review
+import Quorvel.Board
 
 // One card in a lane (or the drag overlay): type icon and title, the number line, labels,
 // assignees, the sync chip and the comment count. Opening and dragging are the board view's.
@@ -22,6 +23,10 @@ Rectangle {
     property bool showRepoChip: false
     property bool overlay: false
     property bool dragSource: false
+    // The board's keyboard: arrows move the focus, M or Ctrl+Shift+arrow lift the card, the
+    // context menu key or Shift+F10 open "Move to…". The overlay has none.
+    property BoardKeyboard keyboard: null
+    readonly property bool lifted: keyboard !== null && keyboard.moving && keyboard.focusedId === itemId
     signal openRequested()
     signal openExternal(string url)
 
@@ -43,17 +48,71 @@ Rectangle {
     height: implicitHeight
     radius: 8
     color: Theme.card
-    border.width: dragSource ? 2 : 1
-    border.color: dragSource ? Theme.primary : activeFocus ? Theme.focusRing : Theme.border
-    opacity: dragSource ? 0.4 : 1
+    // Lifted by the keyboard it stays solid: it is the card the user is looking at.
+    border.width: dragSource || activeFocus ? 2 : 1
+    border.color: lifted ? Theme.primary : dragSource ? Theme.primary : activeFocus ? Theme.focusRing : Theme.border
+    opacity: dragSource && !lifted ? 0.4 : 1
     rotation: overlay ? 1 : 0
     scale: overlay ? 1.05 : 1
     activeFocusOnTab: !overlay
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Keys.onReturnPressed: if (!overlay) openRequested()
-    Keys.onEnterPressed: if (!overlay) openRequested()
-    Keys.onSpacePressed: if (!overlay) openRequested()
+    Accessible.description: lifted ? "Lifted. Arrow keys move it, Enter drops it, Escape puts it back."
+                                   : "Enter opens it. M moves it with the arrow keys; Shift+F10 moves it to another column."
+
+    // The keyboard's focused card takes the focus wherever it is drawn (after a move it is a
+    // new delegate in another lane).
+    readonly property bool keyboardTarget: keyboard !== null && !overlay && keyboard.focusedId === itemId && itemId !== ""
+    function takeFocus() { if (keyboardTarget && !activeFocus && visible) forceActiveFocus(Qt.OtherFocusReason) }
+    onKeyboardTargetChanged: if (keyboardTarget) Qt.callLater(takeFocus)
+    Component.onCompleted: if (keyboardTarget) Qt.callLater(takeFocus)
+    onActiveFocusChanged: if (activeFocus && keyboard && !overlay) keyboard.setFocusedId(itemId)
+
+    function direction(key) {
+        switch (key) {
+        case Qt.Key_Up: return BoardKeyboard.Up
+        case Qt.Key_Down: return BoardKeyboard.Down
+        case Qt.Key_Left: return BoardKeyboard.Left
+        case Qt.Key_Right: return BoardKeyboard.Right
+        case Qt.Key_Home: return BoardKeyboard.First
+        case Qt.Key_End: return BoardKeyboard.Last
+        }
+        return -1
+    }
+    Keys.onPressed: event => {
+        if (overlay) return
+        const confirm = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+        const dir = direction(event.key)
+        const mods = event.modifiers & (Qt.ControlModifier | Qt.ShiftModifier | Qt.AltModifier | Qt.MetaModifier)
+        if (keyboard && keyboard.moving) {
+            // While lifted, the card keeps the keyboard: Tab would leave it hanging.
+            if (dir >= 0) keyboard.moveStep(dir)
+            else if (confirm) keyboard.put()
+            else if (event.key === Qt.Key_Escape) keyboard.cancel()
+            else if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab) return
+        } else if (confirm && mods === 0) {
+            openRequested()
+        } else if (!keyboard) {
+            return
+        } else if (dir >= 0 && mods === 0) {
+            keyboard.step(dir)
+        } else if (dir >= 0 && mods === (Qt.ControlModifier | Qt.ShiftModifier)) {
+            keyboard.lift()
+            keyboard.moveStep(dir)
+        } else if (event.key === Qt.Key_M && mods === 0) {
+            keyboard.lift()
+        } else if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && mods === Qt.ShiftModifier)) {
+            keyboard.requestMenu(itemId)
+        } else {
+            return
+        }
+        event.accepted = true
+    }
+    TapHandler {
+        enabled: !card.overlay && card.keyboard !== null
+        acceptedButtons: Qt.RightButton
+        onTapped: { card.forceActiveFocus(Qt.MouseFocusReason); card.keyboard.requestMenu(card.itemId) }
+    }
     // A screen reader's Press opens the card as a click does (Qt drops it unless told).
     Accessible.onPressAction: if (!overlay) openRequested()
 

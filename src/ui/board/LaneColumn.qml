@@ -123,6 +123,15 @@ Rectangle {
             onContentHeightChanged: if (revealFooter) { revealFooter = false; positionViewAtEnd() }
             boundsBehavior: Flickable.StopAtBounds
             C.ScrollBar.vertical: ThinScrollBar {}
+            // The card the keyboard goes to is brought into sight, so that it exists to take focus.
+            Connections {
+                target: laneView.board.keyboard
+                function onFocusChanged() {
+                    const kb = laneView.board.keyboard
+                    if (kb.focusedLaneId === laneView.lane.laneId && kb.focusedRow >= 0 && kb.focusedRow < cardList.count)
+                        cardList.positionViewAtIndex(kb.focusedRow, ListView.Contain)
+                }
+            }
             delegate: CardDelegate {
                 required property var model
                 width: cardList.width - 4
@@ -140,6 +149,7 @@ Rectangle {
                 syncState: model.syncState
                 showRepoChip: laneView.showRepoChip
                 dragSource: laneView.board.dragging && laneView.board.draggedId === model.itemId
+                keyboard: laneView.board.keyboard
                 onOpenRequested: laneView.board.openCard(itemId)
                 onOpenExternal: url => { if (laneView.openLink) laneView.openLink(url) }
             }

@@ -31,6 +31,22 @@ Flickable {
 
     LaneTracker { id: tracker }
 
+    // The lane of the card the keyboard goes to scrolls into sight.
+    Connections {
+        target: row.board.keyboard
+        function onFocusChanged() {
+            const id = row.board.keyboard.focusedLaneId
+            for (let i = 0; i < lanesRepeater.count; ++i) {
+                const it = lanesRepeater.itemAt(i)
+                if (!it || it.laneId !== id) continue
+                const left = lanesLayout.x + it.x, right = left + it.width
+                if (left < row.contentX) row.contentX = Math.max(0, left - row.padding)
+                else if (right > row.contentX + row.width) row.contentX = Math.min(row.maxContentX, right - row.width + row.padding)
+                return
+            }
+        }
+    }
+
     readonly property int expandedCount: {
         let n = 0
         for (let i = 0; i < lanesRepeater.count; ++i) {

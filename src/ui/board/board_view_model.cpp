@@ -7,9 +7,12 @@
 #include "changes/change_queue.h"
 #include "changes/change_rules.h"
 #include "changes/sync_api.h"
+#include "changes/undo_history.h"
 #include "github/connectivity_monitor.h"
 #include "github/errors.h"
 #include "state/selection_state.h"
+#include "ui/board/board_keyboard.h"
+#include "ui/board/board_search.h"
 #include "ui/board/lane_layout.h"
 
 #include <QDateTime>
@@ -35,6 +38,9 @@ BoardViewModel::BoardViewModel(BoardViewDeps deps, QObject *parent)
 {
     if (!m_deps.nowMs)
         m_deps.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    m_searchHelp = new BoardSearch(this);
+    m_keyboard = new BoardKeyboard(this);
+    m_undo = new UndoHistory(m_deps.queue, m_deps.mutations, this);
     m_frame.setSingleShot(true);
     m_frame.setInterval(m_deps.frameMs);
     connect(&m_frame, &QTimer::timeout, this, [this] {
@@ -237,6 +243,7 @@ void BoardViewModel::recompute()
     input.showAllRepos = showAllRepos();
     input.activeLabels = m_deps.selection ? m_deps.selection->activeLabels() : QStringList{};
     input.searchText = m_search;
+    input.viewerLogin = viewerLogin();
     input.nowMs = m_deps.nowMs();
     std::optional<Card> dragged;
     if (m_dragging) {
@@ -567,6 +574,30 @@ void BoardViewModel::dragOver(std::optional<DropTarget> target)
     applyDragOver(*target);
 }
 
+bool BoardViewModel::placeInPreview(const QString &draggedId, const QString &targetId)
+{
+    if (!m_preview || targetId == draggedId)
+        return false;
+    qsizetype from = -1;
+    qsizetype to = -1;
+    for (qsizetype i = 0; i < m_preview->size(); ++i) {
+        if (m_preview->at(i).itemId == draggedId)
+            from = i;
+        if (m_preview->at(i).itemId == targetId)
+            to = i;
+    }
+    if (from < 0 || to < 0)
+        return false;
+    m_preview->move(from, to);
+    return true;
+}
+
+void BoardViewModel::reorderPreview(const QString &targetId)
+{
+    if (m_dragging && placeInPreview(m_draggedId, targetId))
+        recompute();
+}
+
 void BoardViewModel::applyDragOver(const DropTarget &target)
 {
     const std::optional<QString> option = targetOption(target);
@@ -657,15 +688,8 @@ void BoardViewModel::drop()
             current = card.statusOptionId;
     if (current == option && inPreview->statusOptionId == option) {
         // Inside its own lane: only the order on screen changes, until the board's cards change.
-        if (target->kind == DropTarget::Kind::Card && target->id != draggedId) {
-            const qsizetype from = inPreview - m_preview->begin();
-            qsizetype to = -1;
-            for (qsizetype i = 0; i < m_preview->size(); ++i)
-                if (m_preview->at(i).itemId == target->id)
-                    to = i;
-            if (to >= 0)
-                m_preview->move(from, to);
-        }
+        if (target->kind == DropTarget::Kind::Card)
+            placeInPreview(draggedId, target->id);
         recompute();
         return;
     }
@@ -748,10 +772,10 @@ QCoro::Task<> BoardViewModel::runCreate(QString laneId, CreateCardInput input)
     Q_EMIT addChanged();
     QString failure;
     bool ok = true;
+    MutationResult made;
     try {
         QCoro::Task<MutationResult> creating = m_deps.mutations->createCard(input);
-        const MutationResult result = co_await creating;
-        Q_UNUSED(result);
+        made = co_await creating;
     } catch (...) {
         ok = false;
         failure = quorvel::errorMessage(std::current_exception());
@@ -761,8 +785,10 @@ QCoro::Task<> BoardViewModel::runCreate(QString laneId, CreateCardInput input)
     m_adding = false;
     m_addError = ok ? QString() : (failure.isEmpty() ? QStringLiteral("Failed to add card") : failure);
     Q_EMIT addChanged();
-    if (ok)
+    if (ok) {
+        m_undo->recordNewCard(made, input, context);
         Q_EMIT cardAdded(laneId);
+    }
 }
 
 } // namespace quorvel

@@ -19,6 +19,9 @@ namespace quorvel {
 class BoardMutations;
 class ChangeQueue;
 class ConnectivityMonitor;
+class BoardKeyboard;
+class BoardSearch;
+class UndoHistory;
 class RefreshGate;
 class SelectionState;
 
@@ -33,8 +36,9 @@ struct BoardViewDeps {
     std::function<QString()> token;
     std::function<QueryLoader(QString projectId)> columnsLoader;
     std::function<QueryLoader(QString projectId)> itemsLoader;
-    std::function<qint64()> nowMs; // the wall clock, for the 14-day split and "Updated" ages
-    int frameMs = 16;              // drag-over updates are coalesced to one per frame
+    std::function<qint64()> nowMs;        // the wall clock, for the 14-day split and "Updated" ages
+    std::function<QString()> viewerLogin; // who "@me" is in the search
+    int frameMs = 16;                     // drag-over updates are coalesced to one per frame
 };
 
 // The open board as the board view shows it: the screen to show, the lanes and their cards after
@@ -88,6 +92,15 @@ class BoardViewModel : public QObject {
     Q_PROPERTY(bool clickGuard READ clickGuard NOTIFY dragChanged)
     Q_PROPERTY(bool adding READ adding NOTIFY addChanged)
     Q_PROPERTY(QString addCardError READ addCardError WRITE setAddCardError NOTIFY addChanged)
+    // The search field's completions and what it did not understand.
+    Q_PROPERTY(quorvel::BoardSearch *search READ search CONSTANT)
+    Q_MOC_INCLUDE("ui/board/board_search.h")
+    // The cards from the keyboard: focus, move mode, the "Move to…" menu, announcements.
+    Q_PROPERTY(quorvel::BoardKeyboard *keyboard READ keyboard CONSTANT)
+    Q_MOC_INCLUDE("ui/board/board_keyboard.h")
+    // Ctrl+Z and Ctrl+Shift+Z, and the notice that offers them after each action.
+    Q_PROPERTY(quorvel::UndoHistory *undo READ undo CONSTANT)
+    Q_MOC_INCLUDE("changes/undo_history.h")
 
 public:
     explicit BoardViewModel(BoardViewDeps deps, QObject *parent = nullptr);
@@ -102,6 +115,13 @@ public:
     [[nodiscard]] QString searchText() const { return m_search; }
     void setSearchText(const QString &text);
     [[nodiscard]] bool searching() const { return !m_search.trimmed().isEmpty(); }
+    [[nodiscard]] BoardSearch *search() const { return m_searchHelp; }
+    [[nodiscard]] BoardKeyboard *keyboard() const { return m_keyboard; }
+    [[nodiscard]] UndoHistory *undo() const { return m_undo; }
+    [[nodiscard]] QString viewerLogin() const
+    {
+        return m_deps.viewerLogin ? m_deps.viewerLogin() : QString();
+    }
     [[nodiscard]] QString matchCountText() const;
     [[nodiscard]] bool showRepoChip() const { return m_view.repoCount > 1; }
     [[nodiscard]] bool itemsLoading() const { return m_itemsLoading; }
@@ -177,6 +197,9 @@ public:
 
     // The pure steps, usable without rectangles.
     void dragOver(std::optional<DropTarget> target);
+    // During a drag, puts the dragged card where `targetId` is in the preview, as a drop on that
+    // card inside its own lane does (a keyboard move shows the new place at once).
+    void reorderPreview(const QString &targetId);
 
 Q_SIGNALS:
     void viewChanged();
@@ -199,6 +222,7 @@ private:
     void endDrag();
     void releaseClickGuardLater();
     void discardPreview();
+    bool placeInPreview(const QString &draggedId, const QString &targetId);
     QCoro::Task<> runRefresh();
     QCoro::Task<> runCreate(QString laneId, CreateCardInput input);
     QCoro::Task<> runMove(QString itemId, QString optionId, QString optionName);
@@ -209,6 +233,9 @@ private:
     LaneListModel m_lanes;
     QString m_projectId;
     QString m_search;
+    BoardSearch *m_searchHelp = nullptr;
+    BoardKeyboard *m_keyboard = nullptr;
+    UndoHistory *m_undo = nullptr;
     QSet<QString> m_olderShown;
     std::optional<ProjectColumns> m_fields;
     std::optional<QString> m_homeRepo;

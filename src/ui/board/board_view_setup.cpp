@@ -27,6 +27,10 @@ BoardViewModel *createBoardView(QueryCache *cache, SelectionState *selection, Ch
     const BoardQueries queries(transport, deps.token);
     deps.columnsLoader = [queries](QString projectId) { return queries.projectColumns(projectId).loader; };
     QPointer<QueryCache> guardedCache(cache);
+    deps.viewerLogin = [guardedCache] {
+        const auto list = guardedCache ? guardedCache->dataAs<BoardList>(query_keys::boards()) : std::nullopt;
+        return list ? list->viewerLogin : QString();
+    };
     deps.itemsLoader = [queries, guardedCache](QString projectId) {
         return QueryLoader([queries, guardedCache, projectId] {
             std::optional<ProjectColumns> columns;

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls as C
+import QtQuick.Templates as T
+import Quorvel.Common
+import Quorvel.Board
+
+// "Move to…" for one card: the top or bottom of its own lane, or another lane. Opened with the
+// context menu key, Shift+F10 or a right click; every choice is a drop there.
+T.Menu {
+    id: menu
+    objectName: "moveMenu"
+    property BoardKeyboard keyboard: null
+    property string itemId: ""
+    property string cardTitle: ""
+    property var lanes: []
+    property Item returnFocus: null
+
+    function openFor(card) {
+        itemId = card.itemId
+        cardTitle = card.title
+        lanes = keyboard.moveTargets(itemId)
+        returnFocus = card
+        const p = card.mapToItem(parent, 16, Math.min(card.height, 40))
+        x = p.x
+        y = p.y
+        open()
+    }
+    // Focus goes back to the card (or wherever it went) once the menu closes.
+    onClosed: if (returnFocus && returnFocus.keyboardTarget) returnFocus.forceActiveFocus()
+
+    function choose(laneId, top) {
+        const id = itemId
+        close()
+        keyboard.moveTo(id, laneId, top)
+    }
+    readonly property string currentLane: {
+        for (let i = 0; i < lanes.length; ++i) if (lanes[i].current) return lanes[i].laneId
+        return ""
+    }
+
+    modal: false
+    focus: true
+    padding: 4
+    implicitWidth: 240
+    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
+    Accessible.role: Accessible.PopupMenu
+    Accessible.name: "Move " + cardTitle + " to"
+
+    background: Rectangle {
+        radius: 8
+        color: Theme.card
+        border.width: 1
+        border.color: Theme.border
+        Rectangle { z: -1; anchors.fill: parent; anchors.topMargin: 4; anchors.bottomMargin: -6; radius: 8; color: Qt.rgba(0, 0, 0, 0.12) }
+    }
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        model: menu.contentModel
+        interactive: false
+        clip: true
+        currentIndex: menu.currentIndex
+    }
+
+    component Choice: T.MenuItem {
+        id: choice
+        implicitWidth: menu.availableWidth
+        implicitHeight: 30
+        padding: 8
+        font.family: Theme.font.family
+        font.pixelSize: 13
+        Accessible.name: text
+        contentItem: Text {
+            text: choice.text
+            textFormat: Text.PlainText
+            font: choice.font
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+            color: choice.enabled ? Theme.foreground : Theme.mutedForeground
+        }
+        background: Rectangle {
+            radius: 4
+            color: choice.highlighted ? Theme.accent : "transparent"
+            border.width: choice.visualFocus ? 1 : 0
+            border.color: Theme.focusRing
+        }
+    }
+    component Heading: T.MenuItem {
+        id: head
+        enabled: false
+        implicitWidth: menu.availableWidth
+        implicitHeight: 26
+        padding: 8
+        contentItem: Text {
+            text: head.text
+            textFormat: Text.PlainText
+            font.family: Theme.font.family
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            verticalAlignment: Text.AlignVCenter
+            color: Theme.mutedForeground
+        }
+        background: null
+    }
+
+    Heading { text: "Move to…" }
+    Choice {
+        objectName: "moveTop"
+        text: "Top of lane"
+        onTriggered: menu.choose(menu.currentLane, true)
+    }
+    Choice {
+        objectName: "moveBottom"
+        text: "Bottom of lane"
+        onTriggered: menu.choose(menu.currentLane, false)
+    }
+    T.MenuSeparator {
+        implicitWidth: menu.availableWidth
+        implicitHeight: 9
+        contentItem: Rectangle { implicitHeight: 1; color: Theme.border }
+        topPadding: 4
+        bottomPadding: 4
+    }
+    Instantiator {
+        model: menu.lanes
+        delegate: Choice {
+            required property var modelData
+            objectName: "moveTo_" + modelData.name
+            text: modelData.name
+            enabled: !modelData.current
+            onTriggered: menu.choose(modelData.laneId, false)
+        }
+        onObjectAdded: (index, object) => menu.insertItem(4 + index, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+}
