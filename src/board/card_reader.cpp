@@ -131,7 +131,7 @@ bool readUser(ondemand::object &object, User &user)
 // one copy of each. Keyed by the value's JSON text, which lives as long as the read.
 class Repeated {
 public:
-    explicit Repeated(const JsonText &board) : m_board(board) {}
+    Repeated(const JsonText &board, ondemand::parser &parts) : m_board(board), m_parts(parts) {}
 
     // A text or null, read from the value where it stands.
     template <typename T, typename Read> bool read(ondemand::value &value, T &out, Read read)
@@ -185,7 +185,7 @@ private:
             return m_users;
     }
     JsonText m_board;
-    ondemand::parser m_parts; // the lists read on their own
+    ondemand::parser &m_parts; // the lists read on their own
     std::unordered_map<std::string_view, QString> m_texts;
     std::unordered_map<std::string_view, std::optional<QString>> m_optionalTexts;
     std::unordered_map<std::string_view, QList<Label>> m_labels;
@@ -246,15 +246,14 @@ bool readCard(ondemand::object &object, Card &card, Repeated &repeated)
 
 } // namespace
 
-std::optional<CardList> readCardList(const JsonText &text)
+std::optional<CardList> readCardList(const JsonText &text, JsonParsers &parsers)
 {
-    ondemand::parser parser;
     ondemand::document document;
     ondemand::array array;
-    if (!text.padded() || parser.iterate(text.view()).get(document) || document.get_array().get(array))
+    if (!text.padded() || parsers.main.iterate(text.view()).get(document) || document.get_array().get(array))
         return std::nullopt;
     CardList cards;
-    Repeated repeated(text);
+    Repeated repeated(text, parsers.parts);
     const auto read = [&repeated](ondemand::object &object, Card &card) {
         return readCard(object, card, repeated);
     };
@@ -265,7 +264,9 @@ std::optional<CardList> readCardList(const JsonText &text)
 
 std::optional<CardList> readCardList(QByteArrayView jsonText)
 {
-    return withPadding(jsonText, nullptr, [](const JsonText &text) { return readCardList(text); });
+    JsonParsers parsers;
+    return withPadding(jsonText, nullptr,
+                       [&parsers](const JsonText &text) { return readCardList(text, parsers); });
 }
 
 } // namespace quorvel

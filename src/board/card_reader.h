@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/board_types.h"
+#include "shell/json_reading.h"
 
 #include <QByteArrayView>
 #include <optional>
@@ -11,10 +12,8 @@
 // repeated member) the reader gives up and the caller uses cardListFromJson.
 namespace quorvel {
 
-struct JsonText;
-
 // `text` is valid UTF-8 with simdjson's padding after it in its buffer.
-[[nodiscard]] std::optional<CardList> readCardList(const JsonText &text);
+[[nodiscard]] std::optional<CardList> readCardList(const JsonText &text, JsonParsers &parsers);
 // The same for any UTF-8 text (copied once when its buffer has no room after it).
 [[nodiscard]] std::optional<CardList> readCardList(QByteArrayView jsonText);
 

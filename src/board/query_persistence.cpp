@@ -19,6 +19,7 @@
 #include <atomic>
 #include <numeric>
 #include <stdexcept>
+#include <variant>
 
 namespace quorvel {
 
@@ -48,7 +49,8 @@ QByteArray jsonText(const QJsonValue &value)
 // Turning 25 MiB of JSON into cards is most of a restore, and a few boards are most of that: every
 // core takes one entry at a time, the longest first, so that no core is left with a run of boards
 // while the others are done.
-template <typename Item, typename Result, typename Size, typename Read>
+// `State` is what each core keeps from one entry to the next.
+template <typename Item, typename Result, typename State, typename Size, typename Read>
 QList<Result> readOnEveryCore(const QList<Item> &items, Size size, Read read)
 {
     QList<qsizetype> order(items.size());
@@ -58,8 +60,9 @@ QList<Result> readOnEveryCore(const QList<Item> &items, Size size, Read read)
     QList<Result> results(items.size());
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
+        State state;
         for (qsizetype i = next++; i < order.size(); i = next++)
-            results[order[i]] = read(items[order[i]]);
+            results[order[i]] = read(items[order[i]], state);
     };
     // The caller works too; a helper the pool cannot start at once runs in the caller's wait.
     QList<QFuture<void>> helpers;
@@ -299,9 +302,9 @@ RestoreResult parsePersistedTree(const QByteArray &text, const QString &buster, 
     result.status = RestoreResult::Ok;
     const QJsonArray queries = root.value(QLatin1String("clientState"))[QLatin1String("queries")].toArray();
     const QList<QJsonValue> list(queries.begin(), queries.end());
-    const auto restored = readOnEveryCore<QJsonValue, std::optional<RestoredEntry>>(
+    const auto restored = readOnEveryCore<QJsonValue, std::optional<RestoredEntry>, std::monostate>(
         list, [](const QJsonValue &) { return 0; },
-        [&kinds](const QJsonValue &query) { return restoredEntry(query, kinds); });
+        [&kinds](const QJsonValue &query, std::monostate &) { return restoredEntry(query, kinds); });
     for (const auto &entry : restored) {
         if (entry)
             result.entries.append(*entry);
@@ -318,17 +321,16 @@ struct ReadQuery {
 
 // One stored query read from its text: the key and the state's plain members, the cards of a board
 // straight into records, any other data through Qt's reader.
-ReadQuery readStoredQuery(const JsonText &text, const QueryKinds &kinds)
+ReadQuery readStoredQuery(const JsonText &text, const QueryKinds &kinds, JsonParsers &parsers)
 {
     std::optional<QJsonValue> key;
     std::string_view data;
     bool stateIsObject = false;
     double updatedAt = 0;
     const bool understood = [&] {
-        ondemand::parser parser;
         ondemand::document document;
         ondemand::object query;
-        if (parser.iterate(text.view()).get(document) || document.get_object().get(query))
+        if (parsers.main.iterate(text.view()).get(document) || document.get_object().get(query))
             return false;
         bool keySeen = false;
         bool stateSeen = false;
@@ -400,7 +402,7 @@ ReadQuery readStoredQuery(const JsonText &text, const QueryKinds &kinds)
     if (!isPersistedKind(kind) || !kinds.of(kind).isPersistable())
         return {dataValue().has_value(), std::nullopt};
     if (kind == QLatin1String(query_kind::kProjectItems)) {
-        if (std::optional<CardList> cards = readCardList(text.part(data)))
+        if (std::optional<CardList> cards = readCardList(text.part(data), parsers))
             return {true,
                     RestoredEntry{key->toArray(), QVariant::fromValue(std::move(*cards)), qint64(updatedAt)}};
     }
@@ -499,9 +501,11 @@ std::optional<RestoreResult> readPersisted(const JsonText &text, const QString &
         return result;
     }
     result.status = RestoreResult::Ok;
-    const auto restored = readOnEveryCore<JsonText, ReadQuery>(
+    const auto restored = readOnEveryCore<JsonText, ReadQuery, JsonParsers>(
         queries, [](const JsonText &query) { return query.text.size(); },
-        [&kinds](const JsonText &query) { return readStoredQuery(query, kinds); });
+        [&kinds](const JsonText &query, JsonParsers &parsers) {
+            return readStoredQuery(query, kinds, parsers);
+        });
     for (const ReadQuery &read : restored) {
         if (!read.valid)
             return std::nullopt;

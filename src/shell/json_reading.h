@@ -31,6 +31,13 @@ struct JsonText {
     [[nodiscard]] JsonText part(std::string_view piece) const { return {piece, bufferEnd}; }
 };
 
+// Parsers kept by a reader of many texts: their memory is taken once and used again, instead of
+// fresh pages for every text.
+struct JsonParsers {
+    ondemand::parser main;
+    ondemand::parser parts; // for a part read on its own while `main` is busy
+};
+
 // Where the buffer of `bytes` ends: its capacity, which the readers may read (never write).
 [[nodiscard]] const char *bufferEnd(const QByteArray &bytes);
 
