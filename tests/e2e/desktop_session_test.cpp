@@ -19,6 +19,7 @@
 #include <QDBusMessage>
 #include <QProcess>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 

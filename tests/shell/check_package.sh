@@ -31,7 +31,7 @@ done
 if grep -v -e '^/$' -e '^/usr/' "$scratch/files"; then echo "files outside /usr"; exit 1; fi
 
 # lintian as Debian's archive runs it: errors fail, warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 # The unpacked binary runs.
 dpkg-deb -x "$deb" "$scratch/root"
