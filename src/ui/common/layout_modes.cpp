@@ -1,5 +1,6 @@
 #include "layout_modes.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace quorvel {
@@ -85,7 +86,7 @@ QString deviceName(const PlatformInfo &platform, qreal windowWidth)
     case OsFamily::Windows:
         break;
     }
-    return QStringLiteral("computer");
+    return QCoreApplication::translate("Platform", "computer");
 }
 
 QString secureStoreName(const PlatformInfo &platform)
@@ -94,7 +95,7 @@ QString secureStoreName(const PlatformInfo &platform)
         return QStringLiteral("Android Keystore");
     if (isApplePlatform(platform))
         return QStringLiteral("Keychain");
-    return QStringLiteral("keyring");
+    return QCoreApplication::translate("Platform", "keyring");
 }
 
 } // namespace quorvel

@@ -12,7 +12,7 @@ Rectangle {
     readonly property var poses: ["hello", "carrying", "carrying", "celebrating"]
     color: Theme.card
     Accessible.role: Accessible.Pane
-    Accessible.name: "About Quorvel"
+    Accessible.name: qsTr("About Quorvel")
 
     Rectangle {
         anchors.right: parent.right
@@ -41,14 +41,14 @@ Rectangle {
         }
 
         Heading {
-            text: "Boards for GitHub Projects"
+            text: qsTr("Boards for GitHub Projects")
             level: 1
             font.pixelSize: 22
             Layout.fillWidth: true
         }
         BodyText {
             muted: true
-            text: "Move cards, edit issues and add notes, online or off. Your token stays in your " + Platform.secureStoreName + "."
+            text: qsTr("Move cards, edit issues and add notes, online or off. Your token stays in your %1.").arg(Platform.secureStoreName)
             Layout.fillWidth: true
         }
 
@@ -57,7 +57,7 @@ Rectangle {
             Layout.topMargin: 8
             spacing: 12
             Accessible.role: Accessible.List
-            Accessible.name: "Setup steps"
+            Accessible.name: qsTr("Setup steps")
 
             Repeater {
                 model: panel.model.stepTitles
@@ -69,7 +69,7 @@ Rectangle {
                     readonly property bool current: index === panel.model.stepIndex
                     spacing: 12
                     Accessible.role: Accessible.ListItem
-                    Accessible.name: modelData + (current ? ", current step" : done ? ", done" : "")
+                    Accessible.name: current ? qsTr("%1, current step").arg(modelData) : done ? qsTr("%1, done").arg(modelData) : modelData
                     Accessible.selected: current
 
                     Rectangle {
@@ -112,7 +112,7 @@ Rectangle {
         BodyText {
             small: true
             muted: true
-            text: "Quorvel: boards for GitHub Projects. Not affiliated with GitHub, Inc."
+            text: qsTr("Quorvel: boards for GitHub Projects. Not affiliated with GitHub, Inc.")
             Layout.fillWidth: true
         }
     }

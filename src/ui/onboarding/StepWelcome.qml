@@ -30,12 +30,12 @@ ColumnLayout {
     Heading {
         id: heading
         objectName: "stepHeading"
-        text: "Your GitHub Projects, as a board"
+        text: qsTr("Your GitHub Projects, as a board")
         Layout.fillWidth: true
     }
     BodyText {
         muted: true
-        text: "Quorvel shows your GitHub project boards so you can move cards, edit issues and add notes from your " + Platform.deviceName + "."
+        text: qsTr("Quorvel shows your GitHub project boards so you can move cards, edit issues and add notes from your %1.").arg(Platform.deviceName)
         Layout.fillWidth: true
     }
 
@@ -45,21 +45,22 @@ ColumnLayout {
         FeaturePoint {
             Layout.fillWidth: true
             iconName: "key"
-            lead: "It needs a token from GitHub."
-            detail: "A token is a password just for this app. You choose what it can do and when it runs out."
+            lead: qsTr("It needs a token from GitHub.")
+            detail: qsTr("A token is a password just for this app. You choose what it can do and when it runs out.")
         }
         FeaturePoint {
             Layout.fillWidth: true
             iconName: "shield"
-            lead: Platform.apple ? "It stays on your devices." : "It stays on this " + Platform.deviceName + "."
-            detail: "Saved in the " + Platform.secureStoreName + " and only ever sent to GitHub. No account with us, no tracking."
-                    + (Platform.apple ? " iCloud Keychain syncs it to your other Apple devices." : "")
+            lead: Platform.apple ? qsTr("It stays on your devices.") : qsTr("It stays on this %1.").arg(Platform.deviceName)
+            detail: Platform.apple
+                    ? qsTr("Saved in the %1 and only ever sent to GitHub. No account with us, no tracking. iCloud Keychain syncs it to your other Apple devices.").arg(Platform.secureStoreName)
+                    : qsTr("Saved in the %1 and only ever sent to GitHub. No account with us, no tracking.").arg(Platform.secureStoreName)
         }
         FeaturePoint {
             Layout.fillWidth: true
             iconName: "cloud-off"
-            lead: "It works offline."
-            detail: "Boards you've opened stay on this " + Platform.deviceName + ". Changes you make offline are kept and sync to GitHub when you're back online."
+            lead: qsTr("It works offline.")
+            detail: qsTr("Boards you've opened stay on this %1. Changes you make offline are kept and sync to GitHub when you're back online.").arg(Platform.deviceName)
         }
     }
 
@@ -71,7 +72,7 @@ ColumnLayout {
             objectName: "getStartedButton"
             Layout.fillWidth: true
             size: "large"
-            text: "Get started"
+            text: qsTr("Get started")
             onClicked: step.model.goToStep("make")
         }
         AppButton {
@@ -80,7 +81,7 @@ ColumnLayout {
             size: "large"
             variant: "outline"
             iconName: "sparkles"
-            text: "Try a demo board"
+            text: qsTr("Try a demo board")
             enabled: !step.model.demoStarting
             busy: step.model.demoStarting
             onClicked: step.model.tryDemo()
@@ -90,7 +91,7 @@ ColumnLayout {
             Layout.fillWidth: true
             size: "large"
             variant: "plain"
-            text: "I already have a token"
+            text: qsTr("I already have a token")
             onClicked: step.model.goToStep("paste")
         }
     }
@@ -99,7 +100,7 @@ ColumnLayout {
         small: true
         muted: true
         horizontalAlignment: Text.AlignHCenter
-        text: "The demo board uses made-up cards and needs no GitHub account."
+        text: qsTr("The demo board uses made-up cards and needs no GitHub account.")
         Layout.fillWidth: true
     }
     BodyText {
@@ -107,7 +108,7 @@ ColumnLayout {
         small: true
         muted: true
         horizontalAlignment: Text.AlignHCenter
-        text: "Quorvel: boards for GitHub Projects. Not affiliated with GitHub, Inc."
+        text: qsTr("Quorvel: boards for GitHub Projects. Not affiliated with GitHub, Inc.")
         Layout.fillWidth: true
     }
     AppButton {
@@ -116,7 +117,7 @@ ColumnLayout {
         variant: "link"
         size: "small"
         iconName: "heart"
-        text: "Support Quorvel"
+        text: qsTr("Support Quorvel")
         onClicked: step.supportRequested()
     }
 }

@@ -1,5 +1,6 @@
 #include "onboarding_rules.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -15,13 +16,13 @@ const QStringList &onboardingSteps()
 QString onboardingStepTitle(const QString &step)
 {
     if (step == QLatin1String("welcome"))
-        return QStringLiteral("Welcome");
+        return QCoreApplication::translate("Onboarding", "Welcome");
     if (step == QLatin1String("make"))
-        return QStringLiteral("Make a token on GitHub");
+        return QCoreApplication::translate("Onboarding", "Make a token on GitHub");
     if (step == QLatin1String("paste"))
-        return QStringLiteral("Paste your token");
+        return QCoreApplication::translate("Onboarding", "Paste your token");
     if (step == QLatin1String("board"))
-        return QStringLiteral("Pick a board");
+        return QCoreApplication::translate("Onboarding", "Pick a board");
     return {};
 }
 
