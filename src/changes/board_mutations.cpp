@@ -17,6 +17,7 @@
 
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QCoroSignal>
 #include <QPromise>
 
 namespace quorvel {
@@ -163,6 +164,14 @@ QCoro::Task<> BoardMutations::run(MutationState *stateRaw, Network network, Body
 QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct direct, Builder build)
 {
     QPointer<ChangeQueue> queue = m_queue;
+    // A card's edits reach GitHub in the order they were made: a second edit made while the first
+    // is on the wire waits for its answer, then goes, or follows it into the queue if it failed.
+    // Side by side, a first edit that failed would be queued behind the second and sent after it.
+    QPointer<BoardMutations> self(this);
+    while (self && !itemId.isEmpty() && self->m_sending.contains(itemId))
+        co_await qCoro(self.data(), &BoardMutations::directSendEnded);
+    if (!self)
+        co_return MutationResult{};
     QPointer<SyncScheduler> scheduler = m_scheduler;
     if (queue && queue->loaded()) {
         const bool offline = m_monitor && !m_monitor->isOnline();
@@ -177,21 +186,37 @@ QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct d
     const std::optional<QString> key = queue ? queue->key() : std::nullopt;
     std::exception_ptr error;
     try {
+    std::optional<MutationResult> sent;
+    if (!itemId.isEmpty())
+        ++m_sending[itemId];
         QCoro::Task<MutationResult> call = direct();
-        const MutationResult sent = co_await call;
-        co_return sent;
+        sent = co_await call;
     } catch (...) {
         error = std::current_exception();
     }
     // GitHub may or may not have applied it: the queue takes over, checking before it resends.
+    const auto ended = [self, itemId] {
+        if (!self || itemId.isEmpty())
+            return;
+        if (--self->m_sending[itemId] <= 0)
+            self->m_sending.remove(itemId);
+        Q_EMIT self->directSendEnded(itemId);
+    };
+    if (sent) {
+        ended();
+        co_return *sent;
+    }
     // Only for the token the edit was made with.
-    if (isNetworkError(error) && queue && queue->loaded() && queue->key() == key) {
-        queue->enqueue(build(true));
+    // Refused for GitHub's rate limits: certainly not applied, and sent once the limit has passed.
+    if ((isNetworkError(error) || isRateLimited(error)) && queue && queue->loaded() && queue->key() == key) {
+        queue->enqueue(build(isNetworkError(error)));
+        ended();
         if (scheduler)
             scheduler->requestSync();
         co_return MutationResult{true, {}, {}, {}};
     }
     std::rethrow_exception(error);
+    ended();
 }
 
 QCoro::Task<MutationResult> BoardMutations::optimistic(QString projectId, QString itemId,

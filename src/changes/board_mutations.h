@@ -174,6 +174,9 @@ private:
     enum class Network { Always, OnlineOnly };
 
     // Runs a mutation body under the cache's mutation count and reports it through `state`.
+    // An edit sent straight to GitHub has its answer or its failure: the next edit of that card,
+    // which waited, may go.
+    void directSendEnded(const QString &itemId);
     QCoro::Task<> run(MutationState *state, Network network, Body body, std::shared_ptr<MutationResult> out);
     // Sends `direct`, or records the Change `build` makes (see the class comment).
     QCoro::Task<MutationResult> sendOrQueue(QString itemId, Direct direct, Builder build);
@@ -222,3 +225,5 @@ private:
 };
 
 } // namespace quorvel
+    // Cards with an edit on the wire, and how many.
+    QHash<QString, int> m_sending;

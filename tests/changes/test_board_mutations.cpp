@@ -97,6 +97,35 @@ private Q_SLOTS:
         QCOMPARE(rig.remoteOption(rig.itemIds[0]), rig.optionIds[2]);
     }
 
+    // Two moves of one card, the second made while the first is on the wire: GitHub ends where the
+    // second put it, whatever became of the first.
+    void editsOfACardReachGitHubInTheOrderMade_data()
+    {
+        QTest::addColumn<int>("cut"); // fakegithub::Fault::Cut of the first move
+        QTest::newRow("first answered") << int(fakegithub::Fault::Cut::None);
+        QTest::newRow("first cut before GitHub had it") << int(fakegithub::Fault::Cut::BeforeApplying);
+        QTest::newRow("first cut after GitHub applied it") << int(fakegithub::Fault::Cut::AfterApplying);
+    }
+
+    void editsOfACardReachGitHubInTheOrderMade()
+    {
+        QFETCH(int, cut);
+        BoardRig rig;
+        fakegithub::Fault first;
+        first.cut = fakegithub::Fault::Cut(cut);
+        first.headDelayMs = 150;
+        first.times = 1;
+        rig.fake.setFault(QStringLiteral("UpdateItemStatus"), first);
+        auto toDone = rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[2], rig.optionNames[2]});
+        auto back = rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[1], rig.optionNames[1]});
+        QCOMPARE(rig.shownCard(rig.itemIds[0]).statusOptionId, rig.optionIds[1]);
+        await(std::move(toDone));
+        await(std::move(back));
+        rig.monitor->recordContact();
+        QTRY_VERIFY(rig.queue->getOps().isEmpty());
+        QCOMPARE(rig.remoteOption(rig.itemIds[0]), rig.optionIds[1]);
+    }
+
     void withoutAQueueANetworkFailureIsTheError()
     {
         BoardRig rig;
