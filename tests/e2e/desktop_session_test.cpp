@@ -107,6 +107,8 @@ private Q_SLOTS:
     void addressesOpenBoardsAndCards();
     void aSecondStartHandsItsAddressToTheRunningWindow();
     void changesThatCouldNotSyncAreAnnouncedWhileTheWindowIsAway();
+    void withoutASessionBusItStillStarts();
+    void helpListsTheOptions();
 };
 
 void DesktopSessionTest::addressesOpenBoardsAndCards_data()
@@ -305,6 +307,52 @@ void DesktopSessionTest::changesThatCouldNotSyncAreAnnouncedWhileTheWindowIsAway
     server.invoke(1, QStringLiteral("review"));
     QTRY_VERIFY_WITH_TIMEOUT(h.window()->isActive(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Use mine")), kWait);
+}
+
+void DesktopSessionTest::withoutASessionBusItStillStarts()
+{
+#ifndef QUORVEL_DEV_ENDPOINTS
+    QSKIP("needs a build with QUORVEL_DEV_ENDPOINTS");
+#endif
+    QTemporaryDir home;
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + home.filePath("no-bus"));
+    env.remove(QStringLiteral("DISPLAY")); // no X11 to start a bus from either
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QUORVEL_DEV_CLOSE_WHEN_SHOWN"), QStringLiteral("1"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(QUORVEL_APP_BINARY),
+              {QStringLiteral("https://github.com/orgs/acme/projects/1")});
+    QVERIFY(app.waitForFinished(120000));
+    QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, app.readAllStandardError());
+    // It ran as a whole program: the window was drawn and its state saved on the way out.
+    QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("config/com.mossdeck.app/.window-state.json"))));
+}
+
+void DesktopSessionTest::helpListsTheOptions()
+{
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // needs no window
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(QUORVEL_APP_BINARY), {QStringLiteral("--help")});
+    QVERIFY(app.waitForFinished(60000));
+    QCOMPARE(app.exitCode(), 0);
+    const QString help = QString::fromUtf8(app.readAllStandardOutput());
+    for (const char *part :
+         {"--help", "--version", "[address...]", "https://github.com/orgs/<org>/projects/<n>"})
+        QVERIFY2(help.contains(QLatin1String(part)), qPrintable(help));
+
+    // An option it does not know is said before any window is made.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(QUORVEL_APP_BINARY), {QStringLiteral("--frobnicate")});
+    QVERIFY(app.waitForFinished(60000));
+    QCOMPARE(app.exitCode(), 2);
+    QVERIFY(app.readAllStandardError().contains("frobnicate"));
 }
 
 QTEST_MAIN(DesktopSessionTest)
