@@ -63,7 +63,9 @@ DesktopSession::DesktopSession(Interface *ui, QQmlEngine *engine, QQuickWindow *
     hooks.windowActive = [this] { return m_window && m_window->isActive(); };
     hooks.demo = [this] { return m_ui && m_ui->shell()->demoMode(); };
     hooks.boardTitle = [this](const QString &projectId) {
-        const auto project = m_ui ? boardById(m_ui->cache(), projectId) : std::nullopt;
+        if (!m_ui)
+            return QString();
+        const auto project = boardById(m_ui->cache(), projectId);
         if (project)
             return project->title;
         const auto &selected = m_ui->selection()->state().selectedProject;

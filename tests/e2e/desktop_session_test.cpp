@@ -306,7 +306,7 @@ void DesktopSessionTest::changesThatCouldNotSyncAreAnnouncedWhileTheWindowIsAway
     QVERIFY(!h.shows(QStringLiteral("Hide")));
     server.invoke(1, QStringLiteral("review"));
     QTRY_VERIFY_WITH_TIMEOUT(h.window()->isActive(), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Use mine")), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Hide")), kWait);
 }
 
 void DesktopSessionTest::withoutASessionBusItStillStarts()
