@@ -3,12 +3,12 @@
 // The whole program runs offscreen against the fake GitHub.
 #include "board_driving.h"
 #include "state/selection_state.h"
+#include "ui/shell/app_context.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/interface_setup.h"
 #include "ui_harness.h"
 
 #include <QFile>
-#include <QQmlPropertyMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,10 +106,10 @@ void ErrorBoundaryTest::viewThatCannotBeShown()
     h.tokens().token = QStringLiteral("ghp_boundary_token");
     QVERIFY(h.start());
     QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
-    const QVariant good = h.ui()->app()->value(slot);
+    const QVariant good = h.ui()->app()->property(qPrintable(slot));
     const QString broken = brokenDocument(dir, kind);
     QVERIFY(!broken.isEmpty());
-    h.ui()->app()->insert(slot, broken);
+    h.ui()->app()->setProperty(qPrintable(slot), broken);
 
     // Instead of an empty area: the alert, the error's message and the two ways out.
     showSlot(h, roadmap, slot);
@@ -124,7 +124,7 @@ void ErrorBoundaryTest::viewThatCannotBeShown()
         // Still broken: the boundary comes straight back. Mended: the view is there again.
         QVERIFY(h.click(QStringLiteral("tryAgainButton")));
         QTRY_VERIFY_WITH_TIMEOUT(boundaryShown(h), kWait);
-        h.ui()->app()->insert(slot, good);
+        h.ui()->app()->setProperty(qPrintable(slot), good);
         QVERIFY(h.click(QStringLiteral("tryAgainButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!h.item(QStringLiteral("errorBoundary")), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(h.item(shownItem(slot)), kWait);

@@ -74,13 +74,13 @@ void UserDayTest::aDayWithGitHub()
                               kWait);
     // The label picker opens from the panel and closes at a press on the board beside it.
     QVERIFY(h.click(QStringLiteral("editLabels")));
-    QTRY_VERIFY_WITH_TIMEOUT(h.ui()->cardPanel()->labelPickerOpen(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(h.ui()->cardPanel()->labelPicker()->isOpen(), kWait);
     QQuickItem *todoLane = laneItem(h.window(), roadmap.options.at(0));
     QVERIFY(todoLane);
     QTest::mouseClick(
         h.window(), Qt::LeftButton, {},
         todoLane->mapToScene(QPointF(todoLane->width() / 2, todoLane->height() - 30)).toPoint());
-    QTRY_VERIFY_WITH_TIMEOUT(!h.ui()->cardPanel()->labelPickerOpen(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!h.ui()->cardPanel()->labelPicker()->isOpen(), kWait);
 
     // GitHub goes away: the board says so and every edit waits on this computer.
     QVERIFY(h.server().isRunning());
@@ -128,6 +128,9 @@ void UserDayTest::aDayWithGitHub()
     QVERIFY(!chipShown(h, QStringLiteral("Write the docs"), QString()));
     h.shot(QStringLiteral("06-conflict"));
 
+    // The strip's buttons and the card panel's act through one set of review actions.
+    QVERIFY(h.ui()->board()->review());
+    QCOMPARE(h.ui()->cardPanel()->review(), h.ui()->board()->review());
     // "Use mine" sends the rename without its check.
     // The strip has just appeared; on a loaded machine its layout may still move under the
     // pointer, so the toggle is pressed again while it still offers "Review".

@@ -216,21 +216,21 @@ void CardPanelUiTest::labelPickerClosesOnPressesOutside()
 
     QTRY_VERIFY(m_view->findChild<QQuickItem *>(QStringLiteral("editLabels")));
     click(m_view->findChild<QQuickItem *>(QStringLiteral("editLabels")));
-    QTRY_VERIFY(rig.panel->labelPickerOpen());
+    QTRY_VERIFY(rig.panel->labelPicker()->isOpen());
     auto *filter = m_view->findChild<QQuickItem *>(QStringLiteral("labelFilter"));
     // Pressed only once the opened picker is laid out, where the user would see it.
     auto *picker = m_view->findChild<QQuickItem *>(QStringLiteral("labelPicker"));
     QVERIFY(filter && picker);
     // The offscreen window lays out on its next frame; ask for frames until it has.
     QTRY_VERIFY((m_window->update(), picker->width() > 0 && filter->width() > 0));
-    rig.panel->setLabelFilter(QStringLiteral("b"));
+    rig.panel->labelPicker()->setFilter(QStringLiteral("b"));
     auto *target = m_view->findChild<QQuickItem *>(where);
     QVERIFY(target);
     QTRY_VERIFY(target->width() > 0 && target->height() > 0);
 
     click(target);
-    QCOMPARE(rig.panel->labelPickerOpen(), staysOpen);
-    QCOMPARE(rig.panel->labelFilter(), staysOpen ? QStringLiteral("b") : QString());
+    QCOMPARE(rig.panel->labelPicker()->isOpen(), staysOpen);
+    QCOMPARE(rig.panel->labelPicker()->filter(), staysOpen ? QStringLiteral("b") : QString());
 }
 
 QTEST_MAIN(CardPanelUiTest)

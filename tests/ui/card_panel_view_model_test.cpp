@@ -163,24 +163,36 @@ void CardPanelViewModelTest::labelsAddAndRemove()
 {
     PanelRig rig;
     rig.open(0);
-    rig.panel->toggleLabelPicker();
-    QVERIFY(rig.panel->labelPickerOpen());
-    QTRY_COMPARE(rig.panel->pickerLabels().size(), 1);
-    rig.panel->setLabelFilter(QStringLiteral("zzz"));
-    QCOMPARE(rig.panel->pickerLabels().size(), 0);
-    rig.panel->setLabelFilter(QStringLiteral("BU"));
-    QCOMPARE(rig.panel->pickerLabels().first().toMap().value(QStringLiteral("onCard")).toBool(), false);
-    rig.panel->toggleLabel(rig.labelId);
+    CardLabelPicker *picker = rig.panel->labelPicker();
+    picker->toggle();
+    QVERIFY(picker->isOpen());
+    QTRY_COMPARE(picker->labels().size(), 1);
+    // Each keystroke of the filter tells what it changed, and only that.
+    QSignalSpy opened(picker, &CardLabelPicker::openChanged);
+    QSignalSpy filtered(picker, &CardLabelPicker::filterChanged);
+    QSignalSpy listed(picker, &CardLabelPicker::labelsChanged);
+    QSignalSpy panelState(rig.panel.get(), &CardPanelViewModel::panelChanged);
+    picker->setFilter(QStringLiteral("zzz"));
+    QCOMPARE(picker->labels().size(), 0);
+    picker->setFilter(QStringLiteral("zz"));
+    QCOMPARE(filtered.count(), 2);
+    QCOMPARE(listed.count(), 1); // still none: nothing to redraw
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(panelState.count(), 0);
+    picker->setFilter(QStringLiteral("BU"));
+    QCOMPARE(picker->labels().first().toMap().value(QStringLiteral("onCard")).toBool(), false);
+    // Chosen in the list, the label is added; chosen again, removed.
+    picker->choose(rig.labelId);
     QVERIFY(rig.finished(QStringLiteral("label")));
     QCOMPARE(rig.issue(0)->labelIds, QStringList{rig.labelId});
     QCOMPARE(rig.panel->labels().size(), 1);
-    QCOMPARE(rig.panel->pickerLabels().first().toMap().value(QStringLiteral("onCard")).toBool(), true);
+    QCOMPARE(picker->labels().first().toMap().value(QStringLiteral("onCard")).toBool(), true);
     rig.panel->toggleLabel(rig.labelId);
     QVERIFY(rig.finished(QStringLiteral("label")));
     QVERIFY(rig.issue(0)->labelIds.isEmpty());
-    rig.panel->closeLabelPicker();
-    QVERIFY(!rig.panel->labelPickerOpen());
-    QCOMPARE(rig.panel->labelFilter(), QString());
+    picker->close();
+    QVERIFY(!picker->isOpen());
+    QCOMPARE(picker->filter(), QString());
 }
 
 void CardPanelViewModelTest::commentsPostPreviewEditDelete()
@@ -323,7 +335,7 @@ void CardPanelViewModelTest::offlineQueuesAndBlocks()
     rig.panel->confirmDelete();
     QVERIFY(!rig.panel->deleting());
     // Undo takes the queued comment back.
-    rig.panel->discardChange(box.value(QStringLiteral("id")).toString());
+    rig.panel->review()->discard(box.value(QStringLiteral("id")).toString());
     QCOMPARE(rig.panel->pendingComments().size(), 0);
 }
 
@@ -363,7 +375,7 @@ void CardPanelViewModelTest::conflictAndFailureActions()
     QVERIFY(rig.panel->cardChangesHaveProblem());
     // "Use mine" sends it again without the check.
     rig.setRemoteOption(rig.itemIds[0], rig.optionIds[1]);
-    rig.panel->useMine(move.id);
+    rig.panel->review()->useMine(move.id);
     QTRY_VERIFY(rig.queue->getOps().isEmpty());
     QCOMPARE(rig.remoteOption(rig.itemIds[0]), rig.optionIds[2]);
 
@@ -372,7 +384,7 @@ void CardPanelViewModelTest::conflictAndFailureActions()
     edit.state = ChangeState::Conflict;
     rig.queue->enqueue(edit);
     rig.panel->setItemId(rig.itemIds[1]);
-    rig.panel->discardChange(rig.panel->cardChanges().first().toMap().value(QStringLiteral("id")).toString());
+    rig.panel->review()->discard(rig.panel->cardChanges().first().toMap().value(QStringLiteral("id")).toString());
     QVERIFY(rig.queue->getOps().isEmpty());
     QCOMPARE(rig.issue(1)->title, QStringLiteral("Issue 2"));
 
@@ -384,7 +396,7 @@ void CardPanelViewModelTest::conflictAndFailureActions()
     row = rig.panel->cardChanges().first().toMap();
     QCOMPARE(row.value(QStringLiteral("actions")).toString(), QStringLiteral("failed"));
     QCOMPARE(row.value(QStringLiteral("message")).toString(), QStringLiteral("Could not reach GitHub"));
-    rig.panel->retryChange(row.value(QStringLiteral("id")).toString());
+    rig.panel->review()->retry(row.value(QStringLiteral("id")).toString());
     QTRY_VERIFY(rig.queue->getOps().isEmpty());
     QCOMPARE(rig.issue(1)->labelIds, QStringList{rig.labelId});
 }
@@ -393,7 +405,7 @@ void CardPanelViewModelTest::panelStateResetsWhenCardChanges()
 {
     PanelRig rig;
     rig.open(0);
-    rig.panel->toggleLabelPicker();
+    rig.panel->labelPicker()->toggle();
     rig.panel->beginBodyEdit();
     rig.panel->setBodyDraft(QStringLiteral("half written"));
     rig.panel->setCommentText(QStringLiteral("draft comment"));
@@ -405,7 +417,7 @@ void CardPanelViewModelTest::panelStateResetsWhenCardChanges()
     QVERIFY(!rig.panel->editingBody());
     QCOMPARE(rig.panel->bodyDraft(), QStringLiteral("Body 1"));
     QCOMPARE(rig.panel->commentText(), QStringLiteral("draft comment"));
-    QVERIFY(rig.panel->labelPickerOpen());
+    QVERIFY(rig.panel->labelPicker()->isOpen());
 }
 
 QTEST_GUILESS_MAIN(CardPanelViewModelTest)

@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls as C
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Board
 
 // The small form at the end of a lane that adds a draft card to it.
 Rectangle {
     id: form
-    required property var board
+    required property BoardViewModel board
     required property var lane
     signal closed()
     property bool withDescription: false

@@ -3,12 +3,13 @@ import QtQuick.Controls as C
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Board
 
 // The board's header: title and repository; search with its match count; the repo scope switch;
 // the save state; "Updated <age>"; the refresh button.
 Rectangle {
     id: header
-    required property var model
+    required property BoardViewModel model
     function focusSearch() {
         const field = Platform.phone ? phoneSearch : search
         field.forceActiveFocus()
@@ -16,7 +17,7 @@ Rectangle {
     }
     component SearchField: AppTextField {
         id: field
-        required property var board
+        required property BoardViewModel board
         objectName: "searchField"
         iconName: "search"
         placeholderText: "Search cards"
@@ -167,7 +168,7 @@ Rectangle {
                 // Below this the placeholder reads only "…"; the age text gives up its width first.
                 Layout.minimumWidth: 150
                 // With the title hidden (narrow touch layouts) the search takes the room it leaves.
-                Layout.maximumWidth: Platform.narrow ? Number.POSITIVE_INFINITY : 240
+                Layout.maximumWidth: Platform.narrow ? Infinity : 240
                 Layout.fillWidth: true
             }
             Text {

@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Mascot
+import Quorvel.Board
 
 // What shows instead of the lanes: the offline notice for a board never opened here, the loading
 // figure, the load error with "Retry", or the missing Status field.
 Item {
     id: screens
-    required property var model
+    required property BoardViewModel model
     readonly property string screen: model.screen
 
     ColumnLayout {

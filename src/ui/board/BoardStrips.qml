@@ -3,12 +3,13 @@ import QtQuick.Controls as C
 import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Review
+import Quorvel.Board
 
 // The strips under the header: offline, sync problems, refresh error, active filters. Each is
 // made only while it shows: most of the time none does.
 ColumnLayout {
     id: strips
-    required property var model
+    required property BoardViewModel model
     // Kept here, so that it survives the sync problems strip going away and coming back.
     property bool problemsExpanded: false
     spacing: 0
@@ -53,8 +54,9 @@ ColumnLayout {
         visible: active
         Layout.fillWidth: true
         sourceComponent: Rectangle {
+            id: queueStrip
             objectName: "queueFileStrip"
-            readonly property var queue: strips.model.queue
+            readonly property ChangeQueue queue: strips.model.queue
             color: Qt.rgba(Theme.destructive.r, Theme.destructive.g, Theme.destructive.b, 0.08)
             implicitHeight: queueFileColumn.implicitHeight + 12
             ColumnLayout {
@@ -64,31 +66,31 @@ ColumnLayout {
                 spacing: 4
                 Text {
                     objectName: "queueSaveError"
-                    visible: queue.saveError !== ""
+                    visible: queueStrip.queue.saveError !== ""
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.destructive
-                    text: "Your offline changes could not be saved: " + queue.saveError
+                    text: "Your offline changes could not be saved: " + queueStrip.queue.saveError
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }
                 Text {
                     objectName: "queueHeldNotice"
-                    visible: queue.heldCount > 0
+                    visible: queueStrip.queue.heldCount > 0
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.foreground
-                    text: (queue.heldCount === 1 ? "A change waiting to sync contains your GitHub token, so it isn't saved on this computer: it is kept only until you quit Quorvel."
-                           : queue.heldCount + " changes waiting to sync contain your GitHub token, so they aren't saved on this computer: they are kept only until you quit Quorvel.")
+                    text: (queueStrip.queue.heldCount === 1 ? "A change waiting to sync contains your GitHub token, so it isn't saved on this computer: it is kept only until you quit Quorvel."
+                           : queueStrip.queue.heldCount + " changes waiting to sync contain your GitHub token, so they aren't saved on this computer: they are kept only until you quit Quorvel.")
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }
                 RowLayout {
-                    visible: queue.setAsideFile !== ""
+                    visible: queueStrip.queue.setAsideFile !== ""
                     Layout.fillWidth: true
                     Text {
                         objectName: "queueSetAsideNotice"
@@ -97,7 +99,7 @@ ColumnLayout {
                         wrapMode: Text.Wrap
                         font.pixelSize: 12
                         color: Theme.foreground
-                        text: "The file of offline changes could not be read, so it was kept as \"" + queue.setAsideFile
+                        text: "The file of offline changes could not be read, so it was kept as \"" + queueStrip.queue.setAsideFile
                               + "\" in Quorvel's data folder and a new one was started."
                         Accessible.role: Accessible.AlertMessage
                         Accessible.name: text
@@ -106,7 +108,7 @@ ColumnLayout {
                         objectName: "dismissSetAside"
                         variant: "link"; size: "small"
                         text: "Dismiss"
-                        onClicked: queue.dismissSetAside()
+                        onClicked: queueStrip.queue.dismissSetAside()
                     }
                 }
             }
@@ -146,9 +148,9 @@ ColumnLayout {
             problems: strips.model.problems
             expanded: strips.problemsExpanded
             onExpandedChanged: strips.problemsExpanded = expanded
-            onDiscard: (id) => strips.model.discardChange(id)
-            onRetry: (id) => strips.model.retryChange(id)
-            onUseMine: (id) => strips.model.useMine(id)
+            onDiscard: (id) => strips.model.review.discard(id)
+            onRetry: (id) => strips.model.review.retry(id)
+            onUseMine: (id) => strips.model.review.useMine(id)
         }
     }
     Loader {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as C
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Board
 
 // The open board: one of the waiting screens, or the header, the strips and the lanes. All state
 // comes from the board view-model (`app.board`); this file lays it out and turns pointer moves
@@ -10,7 +11,7 @@ Rectangle {
     id: view
     objectName: "boardView"
     required property var app
-    readonly property var model: app.board
+    readonly property BoardViewModel model: app.board
     // The detail panel of another screen is placed here, beside the lanes.
     property alias panelSlot: panelSlot
 
@@ -174,7 +175,7 @@ Rectangle {
             const inPanel = (panelSlot.visible && panelSlot.contains(dragArea.mapToItem(panelSlot, mouse.x, mouse.y)))
                 || (floatingPanel.visible && floatingPanel.contains(dragArea.mapToItem(floatingPanel, mouse.x, mouse.y)))
             if (!inPanel && view.app.cardPanel)
-                view.app.cardPanel.closeLabelPicker()
+                view.app.cardPanel.labelPicker.close()
             pressedCard = mouse.button === Qt.LeftButton ? cardAt(mouse.x, mouse.y) : null
             if (!pressedCard) { mouse.accepted = false; return }
             pressPoint = Qt.point(mouse.x, mouse.y)

@@ -277,10 +277,11 @@ Rectangle {
                 Repeater {
                     model: card.assignees.slice(0, 3)
                     Rectangle {
+                        id: avatarRing
                         required property var modelData
                         width: 22; height: 22; radius: 11
                         color: Theme.card
-                        Avatar { anchors.centerIn: parent; size: 20; source: modelData.avatarUrl; name: modelData.login }
+                        Avatar { anchors.centerIn: parent; size: 20; source: avatarRing.modelData.avatarUrl; name: avatarRing.modelData.login }
                     }
                 }
             }

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls as C
 import Quorvel.Common
+import Quorvel.Board
 
 // A collapsed lane: one narrow button with the name and total written vertically. Still a drop
 // target for dragged cards.
 C.AbstractButton {
     id: strip
     required property var lane
-    required property var board
+    required property BoardViewModel board
     readonly property bool over: board.dragging && board.overLaneId === lane.laneId && !lane.noStatus
     readonly property string countText: lane.shownCount === lane.total
         ? (lane.total === 1 ? "1 item" : lane.total + " items")

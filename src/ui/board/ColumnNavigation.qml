@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Controls as C
 import Quorvel.Common
+import Quorvel.Board
 
 // One lane at a time: a row of pills, one per lane with its name and total. The lane on screen
 // is highlighted; a tap brings that lane smoothly into the centre.
 Flickable {
     id: nav
     objectName: "columnNavigation"
-    required property var board
-    required property var row
+    required property BoardViewModel board
+    required property LanesRow row
     readonly property int currentLane: nav.row.tracker.currentLane
 
     implicitHeight: pills.implicitHeight + 16

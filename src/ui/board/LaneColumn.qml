@@ -4,13 +4,14 @@ import QtQuick.Layouts
 import QtQuick.Shapes
 import Quorvel.Common
 import Quorvel.Mascot
+import Quorvel.Board
 
 // An expanded lane: header with dot, name, count badge, "Add card" and collapse; the No status
 // hint; the card list (one delegate per visible card); the empty box; the done-lane footer.
 Rectangle {
     id: laneView
     required property var lane
-    required property var board
+    required property BoardViewModel board
     property bool showRepoChip: false
     property var openLink: null
     // One lane at a time (phones) is never collapsed.

@@ -9,7 +9,7 @@ import Quorvel.Board
 Flickable {
     id: row
     objectName: "lanesRow"
-    required property var board
+    required property BoardViewModel board
     property var openLink: null
     property alias repeater: lanesRepeater
     readonly property alias tracker: tracker

@@ -40,6 +40,7 @@ BoardViewModel::BoardViewModel(BoardViewDeps deps, QObject *parent)
         m_deps.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     m_searchHelp = new BoardSearch(this);
     m_keyboard = new BoardKeyboard(this);
+    m_review = new ReviewActions(m_deps.queue, m_deps.mutations, this);
     m_undo = new UndoHistory(m_deps.queue, m_deps.mutations, this);
     m_frame.setSingleShot(true);
     m_frame.setInterval(m_deps.frameMs);
@@ -380,31 +381,6 @@ void BoardViewModel::clearLabels()
 {
     if (m_deps.selection)
         m_deps.selection->clearLabels();
-}
-
-void BoardViewModel::discardChange(const QString &changeId)
-{
-    // A Change on its way to GitHub cannot be taken back.
-    if (m_deps.queue && m_deps.queue->getBusyId() != changeId)
-        m_deps.queue->remove(changeId);
-}
-
-void BoardViewModel::retryChange(const QString &changeId)
-{
-    if (!m_deps.queue)
-        return;
-    m_deps.queue->retry(changeId);
-    if (m_deps.mutations)
-        m_deps.mutations->requestSync();
-}
-
-void BoardViewModel::useMine(const QString &changeId)
-{
-    if (!m_deps.queue)
-        return;
-    m_deps.queue->retry(changeId, true);
-    if (m_deps.mutations)
-        m_deps.mutations->requestSync();
 }
 
 void BoardViewModel::openCard(const QString &itemId)

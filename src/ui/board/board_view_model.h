@@ -5,6 +5,7 @@
 #include "changes/board_mutations.h"
 #include "ui/board/board_models.h"
 #include "ui/board/drop_target.h"
+#include "ui/review/review_actions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -52,7 +53,7 @@ class BoardViewModel : public QObject {
     Q_PROPERTY(QString boardTitle READ boardTitle NOTIFY viewChanged)
     Q_PROPERTY(QString homeRepo READ homeRepo NOTIFY viewChanged)
     Q_PROPERTY(QString projectId READ projectId NOTIFY viewChanged)
-    Q_PROPERTY(LaneListModel *lanes READ lanes CONSTANT)
+    Q_PROPERTY(quorvel::LaneListModel *lanes READ lanes CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY viewChanged)
     Q_PROPERTY(QString matchCountText READ matchCountText NOTIFY viewChanged)
@@ -72,6 +73,7 @@ class BoardViewModel : public QObject {
     Q_PROPERTY(int problemCount READ problemCount NOTIFY viewChanged)
     // The Changes of this board that could not sync, for the board's review strip.
     Q_PROPERTY(QVariantList problems READ problems NOTIFY viewChanged)
+    Q_PROPERTY(quorvel::ReviewActions *review READ review CONSTANT)
     Q_PROPERTY(QString refreshErrorText READ refreshErrorText NOTIFY viewChanged)
     Q_PROPERTY(QString refreshErrorToolTip READ refreshErrorToolTip NOTIFY viewChanged)
     Q_PROPERTY(bool hasHomeRepo READ hasHomeRepo NOTIFY viewChanged)
@@ -177,10 +179,8 @@ public:
     Q_INVOKABLE void setShowAllRepos(bool showAll);
     Q_INVOKABLE void clearLabels();
     // A card was clicked (or Enter/Space): opens it unless a drag just ended.
-    // The review strip's actions on one Change.
-    Q_INVOKABLE void discardChange(const QString &changeId);
-    Q_INVOKABLE void retryChange(const QString &changeId);
-    Q_INVOKABLE void useMine(const QString &changeId);
+    // The review actions on one Change, shared with the card panel.
+    [[nodiscard]] ReviewActions *review() const { return m_review; }
     // An add-card form holds automatic refresh while its title or description holds text, so a
     // periodic refresh does not disturb the lane it is typed into.
     Q_INVOKABLE void setFormHasText(const QString &laneId, bool hasText);
@@ -235,6 +235,7 @@ private:
     QString m_search;
     BoardSearch *m_searchHelp = nullptr;
     BoardKeyboard *m_keyboard = nullptr;
+    ReviewActions *m_review = nullptr;
     UndoHistory *m_undo = nullptr;
     QSet<QString> m_olderShown;
     std::optional<ProjectColumns> m_fields;

@@ -11,7 +11,7 @@ Rectangle {
     id: panel
 
     property var app: null
-    property var model: app ? app.cardPanel : null
+    property CardPanelViewModel model: app ? app.cardPanel : null
     property string itemId: ""
     property string projectId: ""
     readonly property string offlineText: "Offline — reconnect to make changes"
@@ -39,9 +39,9 @@ Rectangle {
     // A press anywhere else in the window (the lanes, the sidebar, the panel itself) closes the
     // label picker; its toggle button opens and closes it by itself.
     PressOutside {
-        active: panel.model !== null && panel.model.labelPickerOpen
+        active: panel.model !== null && panel.model.labelPicker.open
         inside: [labelPicker, editLabelsButton]
-        onPressedOutside: panel.model.closeLabelPicker()
+        onPressedOutside: panel.model.labelPicker.close()
     }
 
     function openLink(url) { if (app && app.links) app.links.open(url) }
@@ -113,9 +113,9 @@ Rectangle {
                 visible: panel.model && panel.model.cardChanges.length > 0
                 changes: panel.model ? panel.model.cardChanges : []
                 hasProblem: panel.model ? panel.model.cardChangesHaveProblem : false
-                onDiscard: (id) => panel.model.discardChange(id)
-                onRetry: (id) => panel.model.retryChange(id)
-                onUseMine: (id) => panel.model.useMine(id)
+                onDiscard: (id) => panel.model.review.discard(id)
+                onRetry: (id) => panel.model.review.retry(id)
+                onUseMine: (id) => panel.model.review.useMine(id)
             }
 
             // Why the last edit did not reach GitHub; the card is shown as it was.
@@ -219,7 +219,7 @@ Rectangle {
                         objectName: "editLabels"
                         variant: "plain"; size: "small"; iconName: "plus"
                         text: "Edit labels"
-                        onClicked: panel.model.toggleLabelPicker()
+                        onClicked: panel.model.labelPicker.toggle()
                     }
                 }
                 Flow {
@@ -229,6 +229,8 @@ Rectangle {
                         model: panel.model ? panel.model.labels : []
                         // Each pill is a button that Tab reaches, with a ring on keyboard focus.
                         delegate: LabelChip {
+                            id: pill
+                            required property var modelData
                             objectName: "labelPill_" + modelData.name
                             name: modelData.name
                             colorHex: modelData.color
@@ -237,7 +239,7 @@ Rectangle {
                             toolTipShown: hovered
                             Accessible.role: Accessible.Button
                             Accessible.name: "Remove label " + modelData.name
-                            onClicked: panel.model.toggleLabel(modelData.id)
+                            onClicked: panel.model.toggleLabel(pill.modelData.id)
                         }
                     }
                     BodyText {
@@ -248,9 +250,9 @@ Rectangle {
                 LabelPicker {
                     id: labelPicker
                     objectName: "labelPicker"
-                    visible: panel.model && panel.model.labelPickerOpen
+                    visible: panel.model && panel.model.labelPicker.open
                     Layout.fillWidth: true
-                    model: panel.model
+                    model: panel.model ? panel.model.labelPicker : null
                 }
             }
 
@@ -262,9 +264,11 @@ Rectangle {
                 Repeater {
                     model: panel.model ? panel.model.assignees : []
                     delegate: RowLayout {
+                        id: assignee
+                        required property var modelData
                         spacing: 6
-                        Avatar { source: modelData.avatarUrl; name: modelData.login; size: 20 }
-                        BodyText { text: modelData.login; small: true }
+                        Avatar { source: assignee.modelData.avatarUrl; name: assignee.modelData.login; size: 20 }
+                        BodyText { text: assignee.modelData.login; small: true }
                     }
                 }
             }

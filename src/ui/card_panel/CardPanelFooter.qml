@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.CardPanel
 
 // The panel's footer, by card type: close or reopen and delete for issues, convert and delete for
 // drafts, remove from board for pull requests.
 Rectangle {
     id: footer
-    property var model: null
+    property CardPanelViewModel model: null
     property string offlineText: ""
     readonly property string type: model ? model.type : ""
     implicitHeight: column.implicitHeight + 24

@@ -3,11 +3,12 @@ import QtQuick.Layouts
 import QtQuick.Controls as C
 import Quorvel.Common
 import Quorvel.Review
+import Quorvel.CardPanel
 
 // The card's comments from GitHub, its queued comments, and the composer.
 ColumnLayout {
     id: section
-    property var model: null
+    property CardPanelViewModel model: null
     property string offlineText: ""
     signal openLink(string url)
     // Rich text takes its link colour from a style sheet, not from linkColor; the theme's primary
@@ -107,11 +108,12 @@ ColumnLayout {
     Repeater {
         model: section.model ? section.model.pendingComments : []
         delegate: PendingCommentBox {
+            required property var modelData
             Layout.fillWidth: true
             change: modelData
-            onDiscard: (id) => section.model.discardChange(id)
-            onRetry: (id) => section.model.retryChange(id)
-            onUseMine: (id) => section.model.useMine(id)
+            onDiscard: (id) => section.model.review.discard(id)
+            onRetry: (id) => section.model.review.retry(id)
+            onUseMine: (id) => section.model.review.useMine(id)
         }
     }
 
@@ -173,7 +175,10 @@ ColumnLayout {
     }
     Repeater {
         model: section.model ? [section.model.postError, section.model.previewError, section.model.commentActionError] : []
-        delegate: BodyText { visible: modelData !== ""; text: modelData; small: true; color: Theme.destructive }
+        delegate: BodyText {
+            required property string modelData
+            visible: modelData !== ""; text: modelData; small: true; color: Theme.destructive
+        }
     }
 
     // The dialog follows the comment awaiting confirmation; closing it in any way cancels.

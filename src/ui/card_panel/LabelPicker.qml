@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls as C
 import Quorvel.Common
+import Quorvel.CardPanel
 
 // The home repository's labels with a filter; a click adds or removes one on the card.
 Rectangle {
     id: picker
-    property var model: null
+    property CardLabelPicker model: null
     implicitHeight: column.implicitHeight + 16
     radius: 6
     color: Theme.background
@@ -23,8 +24,8 @@ Rectangle {
             objectName: "labelFilter"
             Layout.fillWidth: true
             placeholderText: "Filter labels…"
-            text: picker.model ? picker.model.labelFilter : ""
-            onTextEdited: picker.model.labelFilter = text
+            text: picker.model ? picker.model.filter : ""
+            onTextEdited: picker.model.filter = text
             onVisibleChanged: if (visible) forceActiveFocus()
             Component.onCompleted: if (visible) forceActiveFocus()
         }
@@ -32,8 +33,10 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(208, contentHeight)
             clip: true
-            model: picker.model ? picker.model.pickerLabels : []
+            model: picker.model ? picker.model.labels : []
             delegate: C.ItemDelegate {
+                id: choice
+                required property var modelData
                 width: ListView.view.width
                 height: 30
                 // Ticked when the card has the label; a screen reader's Press or Toggle adds or
@@ -41,19 +44,19 @@ Rectangle {
                 Accessible.name: modelData.name
                 Accessible.checkable: true
                 Accessible.checked: modelData.onCard
-                Accessible.onPressAction: picker.model.toggleLabel(modelData.id)
-                Accessible.onToggleAction: picker.model.toggleLabel(modelData.id)
-                onClicked: picker.model.toggleLabel(modelData.id)
+                Accessible.onPressAction: picker.model.choose(modelData.id)
+                Accessible.onToggleAction: picker.model.choose(modelData.id)
+                onClicked: picker.model.choose(modelData.id)
                 contentItem: RowLayout {
                     spacing: 8
-                    Rectangle { width: 10; height: 10; radius: 5; color: "#" + modelData.color }
-                    BodyText { text: modelData.name; small: true; Layout.fillWidth: true; elide: Text.ElideRight }
-                    Icon { visible: modelData.onCard; name: "tag"; width: 14; height: 14; color: Theme.primary }
+                    Rectangle { width: 10; height: 10; radius: 5; color: "#" + choice.modelData.color }
+                    BodyText { text: choice.modelData.name; small: true; Layout.fillWidth: true; elide: Text.ElideRight }
+                    Icon { visible: choice.modelData.onCard; name: "tag"; width: 14; height: 14; color: Theme.primary }
                 }
             }
         }
         BodyText {
-            visible: picker.model && picker.model.pickerLabels.length === 0
+            visible: picker.model && picker.model.labels.length === 0
             text: "No labels found"; muted: true; small: true
         }
     }

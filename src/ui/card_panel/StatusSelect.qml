@@ -45,6 +45,7 @@ C.ComboBox {
         y: (select.height - height) / 2
     }
     delegate: C.ItemDelegate {
+        id: option
         required property var modelData
         required property int index
         width: ListView.view ? ListView.view.width : 0
@@ -52,18 +53,18 @@ C.ComboBox {
         highlighted: select.highlightedIndex === index
         contentItem: RowLayout {
             spacing: 8
-            ColorDot { colorName: modelData.color }
+            ColorDot { colorName: option.modelData.color }
             Text {
                 textFormat: Text.PlainText
-                text: modelData.name
+                text: option.modelData.name
                 color: Theme.foreground
                 font: select.font
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
-            Icon { visible: select.currentIndex === index; name: "check"; color: Theme.primary; width: 14; height: 14 }
+            Icon { visible: select.currentIndex === option.index; name: "check"; color: Theme.primary; width: 14; height: 14 }
         }
-        background: Rectangle { radius: 4; color: highlighted ? Theme.accent : "transparent" }
+        background: Rectangle { radius: 4; color: option.highlighted ? Theme.accent : "transparent" }
     }
     popup: C.Popup {
         y: select.height + 4

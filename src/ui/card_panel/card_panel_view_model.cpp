@@ -46,8 +46,9 @@ QVariantMap changeMap(const Change &change, const std::optional<QString> &busyId
 
 CardPanelViewModel::CardPanelViewModel(CardPanelDeps deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_items(m_deps.cache), m_columns(m_deps.cache),
-      m_commentsQuery(m_deps.cache), m_labelsQuery(m_deps.cache)
+      m_commentsQuery(m_deps.cache)
 {
+    m_review = m_deps.review ? m_deps.review : new ReviewActions(m_deps.queue, m_deps.mutations, this);
     connect(&m_items, &QueryObserver::changed, this, &CardPanelViewModel::recompute);
     connect(&m_columns, &QueryObserver::changed, this, &CardPanelViewModel::recompute);
     connect(&m_commentsQuery, &QueryObserver::changed, this, &CardPanelViewModel::updateComments);
@@ -115,7 +116,7 @@ void CardPanelViewModel::setHomeRepo(const QString &fullName)
     if (fullName == m_homeRepo)
         return;
     m_homeRepo = fullName;
-    updateLabelsQuery();
+    m_labelPicker->setHomeRepo(fullName);
     Q_EMIT cardChanged();
     Q_EMIT panelChanged();
 }
@@ -148,6 +149,7 @@ void CardPanelViewModel::recompute()
             break;
         }
     }
+    m_labelPicker->setCard(m_card);
     m_ownChanges = changesOfCard(view.ops, m_itemId);
     m_cardChanges.clear();
     m_pendingComments.clear();
@@ -256,18 +258,6 @@ void CardPanelViewModel::updateComments()
         }
     }
     Q_EMIT commentsChanged();
-}
-
-void CardPanelViewModel::updateLabelsQuery()
-{
-    const qsizetype slash = m_homeRepo.indexOf(QLatin1Char('/'));
-    if (slash <= 0 || !m_deps.labelsQuery) {
-        m_labelsQuery.reset();
-        m_repoLabels.clear();
-        return;
-    }
-    const QuerySpec query = m_deps.labelsQuery(m_homeRepo.left(slash), m_homeRepo.mid(slash + 1));
-    m_labelsQuery.setQuery(query.key, query.loader, query.enabled);
 }
 
 void CardPanelViewModel::setPanel(const std::function<void()> &change)
@@ -409,12 +399,6 @@ void CardPanelViewModel::setEditCommentDraft(const QString &text)
 {
     if (text != m_editCommentDraft)
         setPanel([&] { m_editCommentDraft = text; });
-}
-
-void CardPanelViewModel::setLabelFilter(const QString &filter)
-{
-    if (filter != m_labelFilter)
-        setPanel([&] { m_labelFilter = filter; });
 }
 
 QString CardPanelViewModel::commentTime(const QString &isoTime) const
@@ -578,22 +562,6 @@ QCoro::Task<> CardPanelViewModel::runMove(QString optionId, QString optionName)
     Q_EMIT self->actionFinished(QStringLiteral("move"), !error);
 }
 
-void CardPanelViewModel::toggleLabelPicker()
-{
-    setPanel([this] {
-        m_labelPickerOpen = !m_labelPickerOpen;
-        m_labelFilter.clear();
-    });
-}
-
-void CardPanelViewModel::closeLabelPicker()
-{
-    setPanel([this] {
-        m_labelPickerOpen = false;
-        m_labelFilter.clear();
-    });
-}
-
 void CardPanelViewModel::toggleLabel(const QString &labelId)
 {
     if (!m_card)
@@ -602,7 +570,7 @@ void CardPanelViewModel::toggleLabel(const QString &labelId)
     if (!action)
         return;
     std::optional<Label> label;
-    for (const Label &l : m_card->labels + m_repoLabels) {
+    for (const Label &l : m_card->labels + m_labelPicker->repoLabels()) {
         if (l.id == labelId) {
             label = l;
             break;
@@ -1027,33 +995,6 @@ QCoro::Task<> CardPanelViewModel::runConvert()
         }
     });
     Q_EMIT self->actionFinished(QStringLiteral("convert"), !error);
-}
-
-// --- Review actions ----------------------------------------------------------------------------
-
-void CardPanelViewModel::discardChange(const QString &changeId)
-{
-    // A Change on its way to GitHub cannot be taken back.
-    if (m_deps.queue && m_deps.queue->getBusyId() != changeId)
-        m_deps.queue->remove(changeId);
-}
-
-void CardPanelViewModel::retryChange(const QString &changeId)
-{
-    if (!m_deps.queue)
-        return;
-    m_deps.queue->retry(changeId);
-    if (m_deps.scheduler)
-        m_deps.scheduler->requestSync();
-}
-
-void CardPanelViewModel::useMine(const QString &changeId)
-{
-    if (!m_deps.queue)
-        return;
-    m_deps.queue->retry(changeId, true);
-    if (m_deps.scheduler)
-        m_deps.scheduler->requestSync();
 }
 
 } // namespace quorvel

@@ -4,6 +4,8 @@
 #include "board/board_types.h"
 #include "board/query_cache.h"
 #include "changes/change.h"
+#include "ui/card_panel/card_label_picker.h"
+#include "ui/review/review_actions.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -30,6 +32,8 @@ struct CardPanelDeps {
     BoardMutations *mutations = nullptr;
     SyncScheduler *scheduler = nullptr;
     RefreshGate *gate = nullptr;
+    // The review actions the board uses too; without them the panel makes its own.
+    ReviewActions *review = nullptr;
     // The comments of an issue ("issue-comments") and a repository's labels ("repo-labels").
     std::function<QuerySpec(QString fullName, std::optional<int> number)> commentsQuery;
     std::function<QuerySpec(QString owner, QString name)> labelsQuery;
@@ -42,6 +46,8 @@ class CardPanelViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the interface")
+    Q_PROPERTY(quorvel::ReviewActions *review READ review CONSTANT)
+    Q_PROPERTY(quorvel::CardLabelPicker *labelPicker READ labelPicker CONSTANT)
     // Inputs.
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY cardChanged)
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY cardChanged)
@@ -74,7 +80,6 @@ class CardPanelViewModel : public QObject {
     Q_PROPERTY(QVariantList comments READ comments NOTIFY commentsChanged)
     Q_PROPERTY(bool commentsLoading READ commentsLoading NOTIFY commentsChanged)
     Q_PROPERTY(QString commentsError READ commentsError NOTIFY commentsChanged)
-    Q_PROPERTY(QVariantList pickerLabels READ pickerLabels NOTIFY panelChanged)
     // Panel state.
     Q_PROPERTY(bool editingTitle READ editingTitle NOTIFY panelChanged)
     Q_PROPERTY(QString titleDraft READ titleDraft WRITE setTitleDraft NOTIFY panelChanged)
@@ -87,8 +92,6 @@ class CardPanelViewModel : public QObject {
     Q_PROPERTY(qint64 editingCommentId READ editingCommentId NOTIFY panelChanged)
     Q_PROPERTY(QString editCommentDraft READ editCommentDraft WRITE setEditCommentDraft NOTIFY panelChanged)
     Q_PROPERTY(bool confirmingDelete READ confirmingDelete NOTIFY panelChanged)
-    Q_PROPERTY(bool labelPickerOpen READ labelPickerOpen NOTIFY panelChanged)
-    Q_PROPERTY(QString labelFilter READ labelFilter WRITE setLabelFilter NOTIFY panelChanged)
     Q_PROPERTY(qint64 commentAwaitingDelete READ commentAwaitingDelete NOTIFY panelChanged)
     // Running actions and their errors.
     Q_PROPERTY(bool posting READ posting NOTIFY panelChanged)
@@ -151,7 +154,6 @@ public:
     [[nodiscard]] QVariantList comments() const { return m_comments; }
     [[nodiscard]] bool commentsLoading() const { return m_commentsLoading; }
     [[nodiscard]] QString commentsError() const { return m_commentsError; }
-    [[nodiscard]] QVariantList pickerLabels() const;
 
     [[nodiscard]] bool editingTitle() const { return m_editingTitle; }
     [[nodiscard]] QString titleDraft() const { return m_titleDraft; }
@@ -169,9 +171,6 @@ public:
     [[nodiscard]] QString editCommentDraft() const { return m_editCommentDraft; }
     void setEditCommentDraft(const QString &text);
     [[nodiscard]] bool confirmingDelete() const { return m_confirmingDelete; }
-    [[nodiscard]] bool labelPickerOpen() const { return m_labelPickerOpen; }
-    [[nodiscard]] QString labelFilter() const { return m_labelFilter; }
-    void setLabelFilter(const QString &filter);
     [[nodiscard]] qint64 commentAwaitingDelete() const { return m_commentAwaitingDelete; }
 
     [[nodiscard]] bool posting() const { return m_posting; }
@@ -201,9 +200,9 @@ public:
     // Status select.
     Q_INVOKABLE void moveTo(int optionIndex);
     // Labels.
-    Q_INVOKABLE void toggleLabelPicker();
-    Q_INVOKABLE void closeLabelPicker();
+    // Adds the label, or removes it when the card has it (a label pill, the picker's list).
     Q_INVOKABLE void toggleLabel(const QString &labelId);
+    [[nodiscard]] CardLabelPicker *labelPicker() const { return m_labelPicker; }
     // Comments.
     Q_INVOKABLE void preview();
     Q_INVOKABLE void postComment();
@@ -219,10 +218,8 @@ public:
     Q_INVOKABLE void cancelDelete();
     Q_INVOKABLE void confirmDelete();
     Q_INVOKABLE void convert();
-    // The review's actions on one Change.
-    Q_INVOKABLE void discardChange(const QString &changeId);
-    Q_INVOKABLE void retryChange(const QString &changeId);
-    Q_INVOKABLE void useMine(const QString &changeId);
+    // The review actions on one Change (the board's own, in the program).
+    [[nodiscard]] ReviewActions *review() const { return m_review; }
     // Formats a comment time in the locale's date-and-time form.
     Q_INVOKABLE QString commentTime(const QString &isoTime) const;
 
@@ -246,7 +243,6 @@ private:
     void clearEditError();
     void updateHold();
     void updateComments();
-    void updateLabelsQuery();
     void setPanel(const std::function<void()> &change);
     // `later`: from the event loop rather than at once.
     QCoro::Task<> sendText(bool title, QString text, bool later = false);
@@ -261,6 +257,8 @@ private:
     QCoro::Task<> runConvert();
 
     CardPanelDeps m_deps;
+    ReviewActions *m_review = nullptr;
+    CardLabelPicker *m_labelPicker = nullptr;
     QueryObserver m_items;
     QueryObserver m_columns;
     QueryObserver m_commentsQuery;
@@ -278,7 +276,6 @@ private:
     QVariantList m_comments;
     bool m_commentsLoading = false;
     QString m_commentsError;
-    QList<Label> m_repoLabels;
     quint64 m_generation = 0; // grows when another card is shown
 
     bool m_editingTitle = false;
@@ -291,8 +288,6 @@ private:
     qint64 m_editingCommentId = 0;
     QString m_editCommentDraft;
     bool m_confirmingDelete = false;
-    bool m_labelPickerOpen = false;
-    QString m_labelFilter;
     qint64 m_commentAwaitingDelete = 0;
 
     bool m_posting = false;

@@ -10,7 +10,7 @@ Item {
     property string name: ""
     property int size: 24
 
-    readonly property bool showImage: source.toString() !== "" && !failed && image.status === Image.Ready
+    readonly property bool showImage: String(source) !== "" && !failed && image.status === Image.Ready
     property bool failed: Format.imageFailed(source)
     onSourceChanged: failed = Format.imageFailed(source)
 
@@ -31,7 +31,7 @@ Item {
                 Format.markImageFailed(avatar.source)
                 avatar.failed = true
             } else if (status === Image.Ready && canvasLoader.item) {
-                canvasLoader.item.requestPaint()
+                (canvasLoader.item as Canvas).requestPaint()
             }
         }
     }

@@ -4,6 +4,7 @@ import Quorvel.Common
 
 // One point of the welcome step: an icon, a bold lead and a muted sentence.
 RowLayout {
+    id: point
     property string iconName: ""
     property string lead: ""
     property string detail: ""
@@ -21,7 +22,7 @@ RowLayout {
             anchors.centerIn: parent
             width: 16
             height: 16
-            name: parent.parent.iconName
+            name: point.iconName
             color: Theme.primary
         }
     }
@@ -29,13 +30,13 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 2
         BodyText {
-            text: parent.parent.lead
+            text: point.lead
             font.weight: Font.DemiBold
             Layout.fillWidth: true
             Accessible.ignored: true
         }
         BodyText {
-            text: parent.parent.detail
+            text: point.detail
             muted: true
             Layout.fillWidth: true
             Accessible.ignored: true

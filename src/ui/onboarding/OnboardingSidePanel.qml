@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Onboarding
 
 // The wide layout's left panel: the product, the figure of the step, what Quorvel does and the
 // list of setup steps.
 Rectangle {
     id: panel
-    required property var model
+    required property OnboardingModel model
     property Component figure: null
 
     readonly property var poses: ["hello", "carrying", "carrying", "celebrating"]

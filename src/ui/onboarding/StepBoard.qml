@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel.Common
+import Quorvel.Onboarding
 
 // Step "board": the first board to open, or "Skip for now".
 ColumnLayout {
     id: step
-    required property var model
+    required property OnboardingModel model
     property Component figure: null
     spacing: 16
 

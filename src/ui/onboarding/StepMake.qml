@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel.Common
+import Quorvel.Onboarding
 
 // Step "make": how to make a classic token with the right scopes on GitHub.
 ColumnLayout {
     id: step
-    required property var model
+    required property OnboardingModel model
     property Component figure: null
     spacing: 16
 
@@ -56,6 +57,7 @@ ColumnLayout {
             ]
             // Plain anchors, not a row layout: rich text must wrap at the width it finally gets.
             Item {
+                id: makeItem
                 required property string modelData
                 required property int index
                 Layout.fillWidth: true
@@ -71,7 +73,7 @@ ColumnLayout {
                     Text {
                         textFormat: Text.PlainText
                         anchors.centerIn: parent
-                        text: index + 1
+                        text: makeItem.index + 1
                         color: Theme.foreground
                         font.family: Theme.font.family
                         font.pixelSize: 12
@@ -80,10 +82,10 @@ ColumnLayout {
                 }
                 Text {
                     id: itemText
-                    objectName: "makeStepItem" + index
+                    objectName: "makeStepItem" + makeItem.index
                     x: 32
                     width: parent.width - 32
-                    text: modelData
+                    text: makeItem.modelData
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
                     color: Theme.foreground

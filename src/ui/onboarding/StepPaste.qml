@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Settings
+import Quorvel.Onboarding
 
 // Step "paste": the token field, its check with GitHub, the sync switch and where the token is kept.
 ColumnLayout {
     id: step
-    required property var model
-    required property var sync
+    required property OnboardingModel model
+    required property TokenSyncModel sync
     signal severalDevicesRequested()
     spacing: 16
 

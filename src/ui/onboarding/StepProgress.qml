@@ -4,6 +4,7 @@ import Quorvel.Common
 
 // Four segments, filled up to the current step (outside the wide layout).
 RowLayout {
+    id: progress
     property int index: 0
     spacing: 6
     Accessible.ignored: true
@@ -14,7 +15,7 @@ RowLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: 4
             radius: 2
-            color: index <= parent.index ? Theme.primary : Theme.muted
+            color: index <= progress.index ? Theme.primary : Theme.muted
         }
     }
 }

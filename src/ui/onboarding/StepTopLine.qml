@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Onboarding
 
 // "Back", "Step n of 4" and, in change mode, "Cancel".
 RowLayout {
     id: line
-    required property var model
+    required property OnboardingModel model
     spacing: 8
 
     AppButton {

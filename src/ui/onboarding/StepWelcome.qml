@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Onboarding
 
 // Step "welcome": what Quorvel needs, and the three ways on.
 ColumnLayout {
     id: step
-    required property var model
+    required property OnboardingModel model
     property Component figure: null
     signal supportRequested()
     spacing: 18

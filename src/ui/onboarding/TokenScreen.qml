@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel.Common
 import Quorvel.Settings
+import Quorvel.Onboarding
 
 // The token screen: from nothing to an open board. First-run mode when there is no token;
 // change mode (with "Cancel") from "Change token" and "Connect GitHub".
@@ -10,8 +11,8 @@ Rectangle {
     id: screen
     objectName: "tokenScreen"
 
-    required property var model
-    required property var sync
+    required property OnboardingModel model
+    required property TokenSyncModel sync
     // Opens a link in the browser.
     property var openLink: function(url) {}
     // Where the mascot's figures come from, when the program has them (a Component taking `pose`,

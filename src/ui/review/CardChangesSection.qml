@@ -25,11 +25,14 @@ Rectangle {
         Repeater {
             model: section.changes
             delegate: ColumnLayout {
+                id: entry
+                required property var modelData
+                required property int index
                 Layout.fillWidth: true
-                Divider { visible: index > 0; Layout.fillWidth: true }
+                Divider { visible: entry.index > 0; Layout.fillWidth: true }
                 ChangeRow {
                     Layout.fillWidth: true
-                    change: modelData
+                    change: entry.modelData
                     onDiscard: (id) => section.discard(id)
                     onRetry: (id) => section.retry(id)
                     onUseMine: (id) => section.useMine(id)

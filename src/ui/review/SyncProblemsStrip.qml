@@ -44,11 +44,13 @@ Rectangle {
         Repeater {
             model: strip.expanded ? strip.problems : []
             delegate: ColumnLayout {
+                id: problem
+                required property var modelData
                 Layout.fillWidth: true
                 Divider { Layout.fillWidth: true; color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.30) }
                 ChangeRow {
                     Layout.fillWidth: true
-                    change: modelData
+                    change: problem.modelData
                     showCardTitle: true
                     onDiscard: (id) => strip.discard(id)
                     onRetry: (id) => strip.retry(id)

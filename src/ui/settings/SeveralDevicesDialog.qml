@@ -8,7 +8,7 @@ ModalDialog {
     id: dialog
 
     // Opens a link in the browser (the application's external-link opener).
-    property var openLink: function(url) {}
+    signal openLink(string url)
     property string webHost: "github.com"
 
     title: "Using Quorvel on several devices"
@@ -32,11 +32,12 @@ ModalDialog {
     Repeater {
         model: dialog.sections
         ColumnLayout {
+            id: part
             required property var modelData
             Layout.fillWidth: true
             spacing: 2
-            BodyText { text: modelData[0]; font.weight: Font.DemiBold; Layout.fillWidth: true }
-            BodyText { text: modelData[1]; muted: true; Layout.fillWidth: true }
+            BodyText { text: part.modelData[0]; font.weight: Font.DemiBold; Layout.fillWidth: true }
+            BodyText { text: part.modelData[1]; muted: true; Layout.fillWidth: true }
         }
     }
 

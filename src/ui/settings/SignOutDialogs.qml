@@ -1,20 +1,22 @@
 import QtQuick
 import Quorvel.Common
+import Quorvel.Settings
 
 // The two sign-out confirmations, driven by the sign-out model: "Sign out anyway?" when changes
 // are queued, and "Sign out on all devices?".
 Item {
     id: root
-    required property var signOut
+    required property SignOutModel signOut
 
     Loader {
         id: anywayLoader
+        property ConfirmDialog dialog: null
         active: false
         sourceComponent: Item {
-            property alias dialog: dialog
             ConfirmDialog {
-                id: dialog
+                id: anywayDialog
                 objectName: "signOutAnywayDialog"
+                Component.onCompleted: anywayLoader.dialog = anywayDialog
                 title: "Sign out anyway?"
                 description: root.signOut ? root.signOut.confirmDescription : ""
                 confirmText: "Sign out"
@@ -28,12 +30,13 @@ Item {
 
     Loader {
         id: everywhereLoader
+        property ConfirmDialog dialog: null
         active: false
         sourceComponent: Item {
-            property alias dialog: dialog
             ConfirmDialog {
-                id: dialog
+                id: everywhereDialog
                 objectName: "signOutEverywhereDialog"
+                Component.onCompleted: everywhereLoader.dialog = everywhereDialog
                 title: "Sign out on all devices?"
                 description: root.signOut ? root.signOut.everywhereDescription : ""
                 bodyText: "To sign out on this device only, use Sign out instead."
@@ -60,8 +63,8 @@ Item {
             anywayLoader.active = true
         if (signOut.everywhereOpen)
             everywhereLoader.active = true
-        const anyway = anywayLoader.item ? anywayLoader.item.dialog : null
-        const everywhere = everywhereLoader.item ? everywhereLoader.item.dialog : null
+        const anyway = anywayLoader.dialog
+        const everywhere = everywhereLoader.dialog
         if (anyway && signOut.confirmOpen && !anyway.opened) anyway.open()
         if (anyway && !signOut.confirmOpen && anyway.opened) anyway.close()
         if (everywhere && signOut.everywhereOpen && !everywhere.opened) everywhere.open()

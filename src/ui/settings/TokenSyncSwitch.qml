@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Settings
 
 // The token sync switch: "card" form on the token screen, "menu" form in the sidebar footer.
 // Shows nothing until support is known, only the several-devices link when the device cannot
@@ -9,7 +10,7 @@ import Quorvel.Common
 ColumnLayout {
     id: root
 
-    required property var sync
+    required property TokenSyncModel sync
     property string form: "card"
     // Whether a real token is stored; decides whether a failed placement gets a notice.
     property bool hasToken: true

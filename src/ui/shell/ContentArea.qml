@@ -1,21 +1,22 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Shell
 
 // The right side of the main window: the demo banner, then the open board's view (board or
 // stats), or what to do without one.
 ColumnLayout {
     id: area
-    required property var app
+    required property AppContext app
     signal leaveDemoRequested()
     spacing: 0
 
-    readonly property var selection: app.selection
+    readonly property SelectionState selection: app.selection
     readonly property bool hasBoard: selection.selectedProjectId !== ""
     readonly property bool online: app.connectivity ? app.connectivity.online : true
     // The views other parts of the program provide: QML documents taking `app`.
-    readonly property string boardViewUrl: app.boardViewUrl !== undefined ? app.boardViewUrl : ""
-    readonly property string statsViewUrl: app.statsViewUrl !== undefined ? app.statsViewUrl : ""
+    readonly property string boardViewUrl: app.boardViewUrl
+    readonly property string statsViewUrl: app.statsViewUrl
     readonly property string viewUrl: selection.activeView === "stats" ? statsViewUrl : boardViewUrl
 
     DemoBanner {

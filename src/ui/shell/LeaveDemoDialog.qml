@@ -1,11 +1,12 @@
 import QtQuick
 import Quorvel.Common
+import Quorvel.Shell
 
 // "Leave the demo?": removing the demo board and its changes. Cannot be closed while leaving.
 ModalDialog {
     id: dialog
     objectName: "leaveDemoDialog"
-    required property var shell
+    required property AppShell shell
 
     title: "Leave the demo?"
     description: "The demo board and the changes you made to it are removed from this device."

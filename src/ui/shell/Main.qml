@@ -4,6 +4,7 @@ import Quorvel.Common
 import Quorvel.Mascot
 import Quorvel.Onboarding
 import Quorvel.Settings
+import Quorvel.Shell
 
 // The one window. Shows the spinner while starting, the token screen without a token (or over
 // the main window while changing it), and the main window otherwise.
@@ -20,8 +21,8 @@ ApplicationWindow {
 
     // The interface's objects by name: shell, selection, connectivity, sidebar, onboarding,
     // tokenSync, signOut, links, and whatever other screens add (boardViewUrl, statsViewUrl, ...).
-    required property var app
-    readonly property var shell: app.shell
+    required property AppContext app
+    readonly property AppShell shell: app.shell
 
     font: Theme.font
     palette.toolTipBase: Theme.foreground
@@ -111,8 +112,7 @@ ApplicationWindow {
         z: 100
     }
     Connections {
-        target: window.app.mutations ?? null
-        ignoreUnknownSignals: true
+        target: window.app.mutations
         function onCelebrate() { celebration.celebrate() }
     }
 

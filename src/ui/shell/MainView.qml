@@ -2,18 +2,19 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Settings
+import Quorvel.Shell
 
 // The main window: the docked sidebar (or its rail) and the content area, inside the error
 // boundary, with the leave-demo and sign-out dialogs.
 Item {
     id: view
     objectName: "mainView"
-    required property var app
+    required property AppContext app
     signal supportRequested()
     signal severalDevicesRequested()
 
-    readonly property var shell: app.shell
-    readonly property var sidebar: app.sidebar
+    readonly property AppShell shell: app.shell
+    readonly property SidebarModel sidebar: app.sidebar
     readonly property bool failed: shell.renderError !== "" || (boundaryLoader.status === Loader.Error)
 
     Loader {
@@ -66,12 +67,13 @@ Item {
     // Made the first time it is asked for, and kept.
     Loader {
         id: leaveDemoLoader
+        property LeaveDemoDialog dialog: null
         active: false
         sourceComponent: Item {
-            property alias dialog: dialog
             LeaveDemoDialog {
-                id: dialog
+                id: leaveDemoDialog
                 shell: view.shell
+                Component.onCompleted: leaveDemoLoader.dialog = leaveDemoDialog
             }
         }
     }
@@ -79,7 +81,7 @@ Item {
         id: leaveDemo
         function open() {
             leaveDemoLoader.active = true
-            leaveDemoLoader.item.dialog.open()
+            leaveDemoLoader.dialog.open()
         }
     }
 

@@ -2,44 +2,47 @@ import QtQuick
 import Quorvel.Common
 import Quorvel.Settings
 import Quorvel.Support
+import Quorvel.Shell
 
 // The shell-wide dialogs: the several-devices explanation and the support dialog.
 Item {
     id: root
-    required property var app
+    required property AppContext app
 
     // Each dialog is made the first time it is asked for, and kept for the next time.
     function openSeveralDevices() {
         severalDevices.active = true
-        severalDevices.item.dialog.open()
+        severalDevices.dialog.open()
     }
     function openSupport() {
         support.active = true
-        support.item.dialog.open()
+        support.dialog.open()
     }
 
     Loader {
         id: severalDevices
+        property SeveralDevicesDialog dialog: null
         active: false
         sourceComponent: Item {
-            property alias dialog: dialog
             SeveralDevicesDialog {
-                id: dialog
+                id: severalDevicesDialog
                 objectName: "severalDevicesDialog"
-                openLink: (url) => root.app.links.open(url)
+                Component.onCompleted: severalDevices.dialog = severalDevicesDialog
+                onOpenLink: (url) => root.app.links.open(url)
             }
         }
     }
 
     Loader {
         id: support
+        property SupportDialog dialog: null
         active: false
         sourceComponent: Item {
-            property alias dialog: dialog
             SupportDialog {
-                id: dialog
+                id: supportDialog
                 objectName: "supportDialog"
-                viewModel: root.app.support !== undefined ? root.app.support : null
+                Component.onCompleted: support.dialog = supportDialog
+                viewModel: root.app.support
             }
         }
     }

@@ -2,18 +2,19 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel.Common
+import Quorvel.Shell
 
 // The docked sidebar: header, the "View" group, the Boards and Labels sections and the footer.
 Rectangle {
     id: sidebar
     objectName: "sidebar"
-    required property var app
+    required property AppContext app
     signal supportRequested()
     signal leaveDemoRequested()
     signal severalDevicesRequested()
 
-    readonly property var model: app.sidebar
-    readonly property var selection: app.selection
+    readonly property SidebarModel model: app.sidebar
+    readonly property SelectionState selection: app.selection
     color: Theme.card
     clip: true
 

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Shell
 
 // The Boards section: disclosure, filter, the board entries and what stands in for them.
 ColumnLayout {
     id: section
     objectName: "boardsSection"
-    required property var app
-    readonly property var model: app.sidebar
+    required property AppContext app
+    readonly property SidebarModel model: app.sidebar
     spacing: 4
     Accessible.role: Accessible.Grouping
     Accessible.name: "Boards"

@@ -2,18 +2,19 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Settings
+import Quorvel.Shell
 
 // The sidebar's footer: support, the token's actions (or the demo's), the version line.
 ColumnLayout {
     id: footer
     objectName: "sidebarFooter"
-    required property var app
+    required property AppContext app
     signal supportRequested()
     signal leaveDemoRequested()
     signal severalDevicesRequested()
 
     readonly property bool demo: app.shell.demoMode
-    readonly property var sync: app.tokenSync
+    readonly property TokenSyncModel sync: app.tokenSync
     spacing: 0
 
     ColumnLayout {

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Shell
 
 // The Labels section: the repository's labels as toggle chips filtering the board.
 ColumnLayout {
     id: section
     objectName: "labelsSection"
-    required property var app
-    readonly property var model: app.sidebar
+    required property AppContext app
+    readonly property SidebarModel model: app.sidebar
     visible: model.labelsVisible
     spacing: 6
     Accessible.role: Accessible.Grouping

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Shell
 
 // The collapsed sidebar: a 40 px rail with the app icon, "Expand sidebar" and the view buttons.
 Rectangle {
     id: rail
     objectName: "sidebarRail"
-    required property var app
+    required property AppContext app
     color: Theme.card
 
     Rectangle {

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Shell
 
 // The group "View": "Board" and "Stats", the active one pressed.
 RowLayout {
     id: group
-    required property var selection
+    required property SelectionState selection
     property bool iconsOnly: false
     spacing: 4
     Accessible.role: Accessible.Grouping

@@ -40,6 +40,7 @@
 #include "ui/common/theme.h"
 #include "ui/settings/sign_out_model.h"
 #include "ui/settings/token_sync_model.h"
+#include "ui/shell/app_context.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/sidebar_model.h"
 #include "ui/shell/stats_feeder.h"
@@ -48,7 +49,6 @@
 
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
-#include <QQmlPropertyMap>
 #include <QWindow>
 
 namespace quorvel {
@@ -295,28 +295,23 @@ void Interface::createViewModels(Facilities &facilities)
             openExternal(*opener, url);
     });
 
-    m_app = new QQmlPropertyMap(this);
-    const auto put = [this](const char *name, QObject *object) {
-        m_app->insert(QLatin1String(name), QVariant::fromValue(object));
-    };
-    put("shell", m_shell);
-    put("selection", m_selection);
-    put("connectivity", m_monitor);
-    put("sidebar", m_sidebar);
-    put("onboarding", m_onboarding);
-    put("tokenSync", m_tokenSync);
-    put("signOut", m_signOut);
-    put("links", facilities.linkHandler.get());
-    put("demo", m_demo);
-    put("refreshGate", m_gate);
-    put("board", m_board);
-    put("mutations", m_mutations);
-    put("cardPanel", m_cardPanel);
-    put("stats", m_stats);
-    put("support", m_support);
-    m_app->insert(QStringLiteral("boardViewUrl"), QLatin1String(kBoardViewUrl));
-    m_app->insert(QStringLiteral("cardPanelUrl"), QStringLiteral("qrc:/Quorvel/CardPanel/CardPanel.qml"));
-    m_app->insert(QStringLiteral("statsViewUrl"), QStringLiteral("qrc:/Quorvel/Shell/StatsSlot.qml"));
+    m_app = new AppContext(this);
+    m_app->setShell(m_shell);
+    m_app->setSelection(m_selection);
+    m_app->setConnectivity(m_monitor);
+    m_app->setSidebar(m_sidebar);
+    m_app->setOnboarding(m_onboarding);
+    m_app->setTokenSync(m_tokenSync);
+    m_app->setSignOut(m_signOut);
+    m_app->setLinks(facilities.linkHandler.get());
+    m_app->setBoard(m_board);
+    m_app->setMutations(m_mutations);
+    m_app->setCardPanel(m_cardPanel);
+    m_app->setStats(m_stats);
+    m_app->setSupport(m_support);
+    m_app->setBoardViewUrl(QLatin1String(kBoardViewUrl));
+    m_app->setCardPanelUrl(QStringLiteral("qrc:/Quorvel/CardPanel/CardPanel.qml"));
+    m_app->setStatsViewUrl(QStringLiteral("qrc:/Quorvel/Shell/StatsSlot.qml"));
 }
 
 void Interface::createCardPanel()
@@ -328,6 +323,8 @@ void Interface::createCardPanel()
     deps.mutations = m_mutations;
     deps.scheduler = m_scheduler;
     deps.gate = m_gate;
+    // One set of review actions for the board's strip and the panel's list.
+    deps.review = m_board->review();
     BoardQueries *queries = m_queries.get();
     deps.commentsQuery = [queries](QString fullName, std::optional<int> number) {
         return queries->issueComments(fullName, number);

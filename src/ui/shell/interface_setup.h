@@ -13,12 +13,12 @@
 #include <optional>
 
 class QQmlApplicationEngine;
-class QQmlPropertyMap;
 class QWindow;
 
 namespace quorvel {
 
 struct Facilities;
+class AppContext;
 class AppShell;
 class BoardQueries;
 class BoardRepoDeriver;
@@ -79,9 +79,8 @@ public:
     Interface(Facilities &facilities, InterfaceOptions options, QObject *parent = nullptr);
     ~Interface() override;
 
-    // The objects QML reads by name (shell, selection, connectivity, sidebar, onboarding, tokenSync,
-    // signOut, links, ...). Other screens add theirs here.
-    [[nodiscard]] QQmlPropertyMap *app() const { return m_app; }
+    // What QML reads under `app`: the interface's objects and the documents of the views.
+    [[nodiscard]] AppContext *app() const { return m_app; }
 
     [[nodiscard]] SelectionState *selection() const { return m_selection; }
     [[nodiscard]] ConnectivityMonitor *connectivity() const { return m_monitor; }
@@ -164,7 +163,7 @@ private:
     TokenSyncModel *m_tokenSync = nullptr;
     SignOutModel *m_signOut = nullptr;
     OnboardingModel *m_onboarding = nullptr;
-    QQmlPropertyMap *m_app = nullptr;
+    AppContext *m_app = nullptr;
 };
 
 // Creates the interface over the native facilities and hands it to the engine as the root

@@ -75,7 +75,7 @@ class SidebarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
-    Q_PROPERTY(SidebarBoardsModel *boards READ boards CONSTANT)
+    Q_PROPERTY(quorvel::SidebarBoardsModel *boards READ boards CONSTANT)
     Q_PROPERTY(bool collapsed READ collapsed WRITE setCollapsed NOTIFY flagsChanged)
     Q_PROPERTY(bool boardsOpen READ boardsOpen NOTIFY flagsChanged)
     Q_PROPERTY(bool boardsToggleEnabled READ boardsToggleEnabled NOTIFY boardsChanged)

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Stats
 
 // One of the two charts of the first panel: its heading, the donut and the legend of its slices.
 ColumnLayout {
     id: block
 
     property string title: ""
-    property var model: null
+    property StatsRowsModel model: null
     property int total: 0
     property real chartSize: 128
 
@@ -43,6 +44,7 @@ ColumnLayout {
             Repeater {
                 model: block.model
                 delegate: RowLayout {
+                    id: entry
                     required property string name
                     required property int count
                     required property color color
@@ -60,7 +62,7 @@ ColumnLayout {
                     }
                     Text {
                         textFormat: Text.PlainText
-                        text: name
+                        text: entry.name
                         color: Theme.foreground
                         font.family: Theme.font.family
                         font.pixelSize: 13
@@ -69,7 +71,7 @@ ColumnLayout {
                     }
                     Text {
                         textFormat: Text.PlainText
-                        text: count
+                        text: entry.count
                         color: Theme.mutedForeground
                         font.family: Theme.font.family
                         font.pixelSize: 13

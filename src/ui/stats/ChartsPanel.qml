@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Stats
 
 // "By Status" and "By Priority": side by side when the panel is at least 34 rem wide, else one
 // above the other with a rule between them.
 StatsPanel {
     id: panel
 
-    property var viewModel: null
+    property StatsViewModel viewModel: null
     property bool phone: false
     readonly property bool sideBySide: width >= 34 * 16
 

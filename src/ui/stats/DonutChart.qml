@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Quorvel.Common
+import Quorvel.Stats
 
 // A ring of slices over a total, drawn on a 100 × 100 canvas scaled to `size`: radius 36, ring
 // width 14, clockwise from the top with flat ends. A slice holding the whole total closes the ring;
@@ -8,7 +9,7 @@ import Quorvel.Common
 Item {
     id: chart
 
-    property var model: null // rows with count, offset and color
+    property StatsRowsModel model: null // rows with count, offset and color
     property int total: 0
     property real size: 128
     readonly property real unit: size / 100
@@ -20,6 +21,7 @@ Item {
     Repeater {
         model: chart.model
         delegate: Shape {
+            id: slice
             required property int count
             required property int offset
             required property color color
@@ -29,7 +31,7 @@ Item {
             antialiasing: true
 
             ShapePath {
-                strokeColor: color
+                strokeColor: slice.color
                 strokeWidth: 14 * chart.unit
                 fillColor: "transparent"
                 capStyle: ShapePath.FlatCap
@@ -38,8 +40,8 @@ Item {
                     centerY: 50 * chart.unit
                     radiusX: 36 * chart.unit
                     radiusY: 36 * chart.unit
-                    startAngle: -90 + 360 * offset / Math.max(1, chart.total)
-                    sweepAngle: count >= chart.total ? 360 : 360 * count / Math.max(1, chart.total)
+                    startAngle: -90 + 360 * slice.offset / Math.max(1, chart.total)
+                    sweepAngle: slice.count >= chart.total ? 360 : 360 * slice.count / Math.max(1, chart.total)
                 }
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Stats
 
 // A group of highlighted cards: a warning mark, the title and the number in a badge, the first
 // cards one line each and "+n more" for the rest.
@@ -10,7 +11,7 @@ ColumnLayout {
     property string title: ""
     property color tone: Theme.destructive
     property int count: 0
-    property var items: null
+    property StatsRowsModel items: null
     property string moreText: ""
 
     spacing: 6

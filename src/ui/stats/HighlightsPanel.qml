@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Stats
 
 // The critical and the blocked cards, each group only when it has cards.
 StatsPanel {
     id: panel
 
-    property var viewModel: null
+    property StatsViewModel viewModel: null
     readonly property int critical: viewModel ? viewModel.criticalCount : 0
     readonly property int blocked: viewModel ? viewModel.blockedCount : 0
 

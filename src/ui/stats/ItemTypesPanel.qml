@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Stats
 
 // How many of the counted cards are issues, pull requests and drafts, each against the total.
 StatsPanel {
     id: panel
 
-    property var viewModel: null
+    property StatsViewModel viewModel: null
 
     title: "Item Types"
 

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls as C
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Stats
 
 // The board view's hidden-items notice, with a way to count every repository ("Show all") or only
 // the board's own again ("Only <repo>").
 Rectangle {
     id: notice
 
-    property var viewModel: null
+    property StatsViewModel viewModel: null
     readonly property bool showingAll: viewModel ? viewModel.showAllRepos : false
 
     implicitHeight: row.implicitHeight + 16

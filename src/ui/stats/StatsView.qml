@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls as C
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Stats
 
 // The stats view of the selected board: header, the repository notice, four tiles, the charts and
 // label bars, the item types and the highlights. Everything shown comes from `viewModel`.
 Rectangle {
     id: view
 
-    property var viewModel: null
+    property StatsViewModel viewModel: null
     property bool phone: false
     readonly property string state_: viewModel ? viewModel.viewState : "empty"
 

@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Stats
 
 // The most used labels: a chip in the label's colours, a bar against the first label's count and
 // the count.
 StatsPanel {
     id: panel
 
-    property var viewModel: null
-    readonly property var labels: viewModel ? viewModel.topLabels : null
+    property StatsViewModel viewModel: null
+    readonly property StatsRowsModel labels: viewModel ? viewModel.topLabels : null
     // Wide enough for most label names, and well under 60 % of the narrowest panel.
     readonly property real chipColumn: 140
 

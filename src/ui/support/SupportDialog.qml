@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Mascot
+import Quorvel.Support
 
 // "Support Quorvel": a voluntary tip, nothing unlocked by it. The figure holds the drink of the
 // tip last pointed at, focused or chosen; choosing a tip opens its payment page in the browser.
 ModalDialog {
     id: dialog
 
-    property var viewModel: null
+    property SupportModel viewModel: null
 
     maxWidth: 440
     height: Math.min(implicitHeight, 720, (parent ? parent.height : 720) - 48)

@@ -32,7 +32,7 @@ public:
 class SupportModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TipListModel *tips READ tips CONSTANT)
+    Q_PROPERTY(quorvel::TipListModel *tips READ tips CONSTANT)
     Q_PROPERTY(QString paymentMode READ paymentMode CONSTANT)
     Q_PROPERTY(QString offersState READ offersState CONSTANT)
     Q_PROPERTY(QString drink READ drink NOTIFY drinkChanged)

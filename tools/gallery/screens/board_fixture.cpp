@@ -16,6 +16,7 @@
 #include "ui/board/board_view_model.h"
 #include "ui/board/board_view_setup.h"
 #include "ui/card_panel/card_panel_view_model.h"
+#include "ui/shell/app_context.h"
 
 #include <QCoroTimer>
 #include <QJSValue>
@@ -558,11 +559,11 @@ BoardFixture buildBoardFixture(Context &context, const BoardFixtureOptions &opti
     f.panel->setHomeRepo(kHomeRepo);
     f.panel->setHomeRepoId(QStringLiteral("R_website"));
 
-    QQmlPropertyMap *app = f.app.app;
-    app->insert(QStringLiteral("board"), QVariant::fromValue<QObject *>(f.board));
-    app->insert(QStringLiteral("cardPanel"), QVariant::fromValue<QObject *>(f.panel));
-    app->insert(QStringLiteral("boardViewUrl"), QLatin1String(kBoardViewUrl));
-    app->insert(QStringLiteral("cardPanelUrl"), QStringLiteral("qrc:/Quorvel/CardPanel/CardPanel.qml"));
+    AppContext *app = f.app.app;
+    app->setBoard(f.board);
+    app->setCardPanel(f.panel);
+    app->setBoardViewUrl(QLatin1String(kBoardViewUrl));
+    app->setCardPanelUrl(QStringLiteral("qrc:/Quorvel/CardPanel/CardPanel.qml"));
     return f;
 }
 

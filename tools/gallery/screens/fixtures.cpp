@@ -2,12 +2,15 @@
 
 #include "board/query_cache.h"
 #include "board/query_clock.h"
+#include "github/connectivity_monitor.h"
 #include "github/demo_backend.h"
+#include "shell/external_links.h"
 #include "state/local_storage.h"
 #include "state/selection_state.h"
 #include "ui/onboarding/onboarding_model.h"
 #include "ui/settings/sign_out_model.h"
 #include "ui/settings/token_sync_model.h"
+#include "ui/shell/app_context.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/sidebar_model.h"
 
@@ -73,8 +76,8 @@ AppFixture buildAppFixture(QObject *owner, const FixtureOptions &options)
     f.selection = new SelectionState(storage, owner);
     f.cache = new QueryCache(options.clock ? options.clock : std::make_shared<SystemQueryClock>(),
                              QueryKinds::standard(), owner);
-    f.connectivity = new FakeConnectivity(owner);
-    f.connectivity->setOnline(options.online);
+    // Never started: it keeps the flag it is given and sends no probe.
+    f.connectivity = new ConnectivityMonitor(nullptr, QUrl(), options.online, owner);
     f.cache->setOnline(options.online);
 
     BoardList boards = sampleBoards(options.boardCount);
@@ -149,15 +152,17 @@ AppFixture buildAppFixture(QObject *owner, const FixtureOptions &options)
         onboardingHooks.isOnline = [online = options.online] { return online; };
     f.onboarding = new OnboardingModel(onboardingHooks, f.tokenSync, nullptr, owner);
 
-    f.app = new QQmlPropertyMap(owner);
-    f.app->insert(QStringLiteral("shell"), QVariant::fromValue<QObject *>(f.shell));
-    f.app->insert(QStringLiteral("selection"), QVariant::fromValue<QObject *>(f.selection));
-    f.app->insert(QStringLiteral("sidebar"), QVariant::fromValue<QObject *>(f.sidebar));
-    f.app->insert(QStringLiteral("onboarding"), QVariant::fromValue<QObject *>(f.onboarding));
-    f.app->insert(QStringLiteral("tokenSync"), QVariant::fromValue<QObject *>(f.tokenSync));
-    f.app->insert(QStringLiteral("signOut"), QVariant::fromValue<QObject *>(f.signOut));
-    f.app->insert(QStringLiteral("connectivity"), QVariant::fromValue<QObject *>(f.connectivity));
-    f.app->insert(QStringLiteral("links"), QVariant::fromValue<QObject *>(new NoLinks(owner)));
+    f.app = new AppContext(owner);
+    f.app->setShell(f.shell);
+    f.app->setSelection(f.selection);
+    f.app->setSidebar(f.sidebar);
+    f.app->setOnboarding(f.onboarding);
+    f.app->setTokenSync(f.tokenSync);
+    f.app->setSignOut(f.signOut);
+    f.app->setConnectivity(f.connectivity);
+    // A link opens nothing in the gallery.
+    auto *opener = new ExternalLinkOpener([](const QUrl &) { return true; }, owner);
+    f.app->setLinks(new ExternalLinks(*opener, owner));
     return f;
 }
 

@@ -5,9 +5,9 @@
 
 #include "board/board_types.h"
 #include "ui/onboarding/onboarding_model.h"
+#include "ui/shell/app_context.h"
 
 #include <QObject>
-#include <QQmlPropertyMap>
 #include <memory>
 
 namespace quorvel {
@@ -23,34 +23,6 @@ class TokenSyncModel;
 } // namespace quorvel
 
 namespace quorvel::gallery {
-
-// The connectivity flag the screens read, set by hand.
-class FakeConnectivity : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool online READ online NOTIFY onlineChanged)
-public:
-    using QObject::QObject;
-    [[nodiscard]] bool online() const { return m_online; }
-    void setOnline(bool online)
-    {
-        m_online = online;
-        Q_EMIT onlineChanged();
-    }
-    Q_INVOKABLE void checkNow() {}
-Q_SIGNALS:
-    void onlineChanged();
-
-private:
-    bool m_online = true;
-};
-
-// Where links would go; the gallery opens nothing.
-class NoLinks : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    Q_INVOKABLE void open(const QString &) {}
-};
 
 struct FixtureOptions {
     int boardCount = 5;
@@ -75,14 +47,14 @@ struct FixtureOptions {
 
 // Every object the main window reads, under the names Main.qml expects.
 struct AppFixture {
-    QQmlPropertyMap *app = nullptr;
+    AppContext *app = nullptr;
     AppShell *shell = nullptr;
     SelectionState *selection = nullptr;
     SidebarModel *sidebar = nullptr;
     OnboardingModel *onboarding = nullptr;
     TokenSyncModel *tokenSync = nullptr;
     SignOutModel *signOut = nullptr;
-    FakeConnectivity *connectivity = nullptr;
+    ConnectivityMonitor *connectivity = nullptr;
     QueryCache *cache = nullptr;
 };
 
