@@ -12,6 +12,7 @@
 #include "changes/sync_scheduler.h"
 #include "github/connectivity_monitor.h"
 #include "github/errors.h"
+#include "github/rate_limit.h"
 #include "github/graphql_operations.h"
 #include "github/rest_operations.h"
 

@@ -51,6 +51,11 @@ struct MoveCardInput {
     QString newOptionId;
     QString newOptionName;
 };
+// A card's place in GitHub's order of the board: right after `afterId`, first when it is empty.
+struct PositionCardInput {
+    QString itemId;
+    QString afterId;
+};
 struct EditIssueInput {
     QString issueId;
     QString itemId;
@@ -137,6 +142,9 @@ public:
 
     QCoro::Task<MutationResult> createCard(CreateCardInput input);
     QCoro::Task<MutationResult> moveCard(MoveCardInput input);
+    // The place a drop gave a card within its lane, for GitHub and every teammate's board. Not on
+    // the demo board, and not for cards that exist only in the queue.
+    QCoro::Task<MutationResult> positionCard(PositionCardInput input);
     QCoro::Task<MutationResult> editIssue(EditIssueInput input);
     QCoro::Task<MutationResult> editDraft(EditDraftInput input);
     QCoro::Task<MutationResult> changeLabel(ChangeLabelInput input);
@@ -186,6 +194,8 @@ private:
 
     QCoro::Task<> createBody(MutationContext ctx, CreateCardInput input, std::shared_ptr<MutationResult> out);
     QCoro::Task<> moveBody(MutationContext ctx, MoveCardInput input, std::shared_ptr<MutationResult> out);
+    QCoro::Task<> positionBody(MutationContext ctx, PositionCardInput input,
+                               std::shared_ptr<MutationResult> out);
     QCoro::Task<> editIssueBody(MutationContext ctx, EditIssueInput input,
                                 std::shared_ptr<MutationResult> out);
     QCoro::Task<> editDraftBody(MutationContext ctx, EditDraftInput input,

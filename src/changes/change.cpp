@@ -234,6 +234,9 @@ Change changeFromJson(const QJsonObject &o)
     c.statusOptionId = text("statusOptionId");
     c.statusName = text("statusName");
     c.createdItemId = readOptionalText(o, QLatin1String("createdItemId"));
+
+    c.afterId = text("afterId");
+    c.baseAfterId = readOptionalText(o, QLatin1String("baseAfterId"));
     return c;
 }
 

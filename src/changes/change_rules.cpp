@@ -24,6 +24,14 @@ void dropUnchanged(std::optional<QString> &wanted, const std::optional<QString> 
         wanted.reset();
 }
 
+void reindex(const CardList &cards, QHash<QString, qsizetype> &byId)
+{
+    byId.clear();
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        if (!byId.contains(cards.at(i).itemId))
+            byId.insert(cards.at(i).itemId, i);
+}
+
 template <typename T> void overlay(std::optional<T> &into, const std::optional<T> &from)
 {
     if (from)

@@ -3,6 +3,7 @@
 #include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "board/query_kinds.h"
+#include "github/errors.h"
 #include "github/graphql_operations.h"
 #include "github/rest_operations.h"
 

@@ -41,6 +41,8 @@ public:
     virtual QCoro::Task<> removeLabel(QString labelableId, QString labelId) = 0;
     virtual QCoro::Task<> addComment(QString repoFullName, int issueNumber, QString body) = 0;
     virtual QCoro::Task<CreatedDraft> addDraft(QString projectId, QString title, QString body) = 0;
+    // Puts the item right after `afterId` in the board's order (first when empty).
+    virtual QCoro::Task<> setPosition(QString projectId, QString itemId, QString afterId);
 };
 
 // The real thing: GitHub through the transport, the board's lanes from the query cache.
@@ -58,6 +60,7 @@ public:
     QCoro::Task<> removeLabel(QString labelableId, QString labelId) override;
     QCoro::Task<> addComment(QString repoFullName, int issueNumber, QString body) override;
     QCoro::Task<CreatedDraft> addDraft(QString projectId, QString title, QString body) override;
+    QCoro::Task<> setPosition(QString projectId, QString itemId, QString afterId) override;
 
 private:
     GitHubTransport *m_transport;

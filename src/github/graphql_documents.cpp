@@ -183,6 +183,18 @@ const QString &updateItemStatus()
     return text;
 }
 
+const QString &updateItemPosition()
+{
+    // Without afterId the card goes first.
+    static const QString text = QStringLiteral(
+        R"(mutation UpdateItemPosition($projectId: ID!, $itemId: ID!, $afterId: ID) {
+  updateProjectV2ItemPosition(input: { projectId: $projectId, itemId: $itemId, afterId: $afterId }) {
+    clientMutationId
+  }
+})");
+    return text;
+}
+
 const QString &updateIssue()
 {
     static const QString text = QStringLiteral(
@@ -326,6 +338,7 @@ QList<QPair<QString, QString>> allDocuments()
         {QStringLiteral("GetProjectItems"), getProjectItems()},
         {QStringLiteral("ListRepoLabels"), listRepoLabels()},
         {QStringLiteral("UpdateItemStatus"), updateItemStatus()},
+        {QStringLiteral("UpdateItemPosition"), updateItemPosition()},
         {QStringLiteral("UpdateIssue"), updateIssue()},
         {QStringLiteral("UpdateDraftIssue"), updateDraftIssue()},
         {QStringLiteral("AddDraftIssue"), addDraftIssue()},

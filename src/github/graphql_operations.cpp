@@ -159,6 +159,17 @@ QCoro::Task<QJsonObject> updateItemStatus(GitHubTransport *transport, QString pr
     co_return data;
 }
 
+QCoro::Task<QJsonObject> updateItemPosition(GitHubTransport *transport, QString projectId, QString itemId,
+                                            std::optional<QString> afterId, QString token)
+{
+    const QJsonObject variables{{QStringLiteral("projectId"), projectId},
+                                {QStringLiteral("itemId"), itemId},
+                                {QStringLiteral("afterId"), afterId ? QJsonValue(*afterId) : QJsonValue()}};
+    const QString document = gql::updateItemPosition();
+    const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
+    co_return data;
+}
+
 QCoro::Task<QJsonObject> updateIssue(GitHubTransport *transport, QString issueId, IssueEdit edit,
                                      QString token)
 {

@@ -13,23 +13,24 @@ namespace quorvel {
 
 class GitHubTransport;
 
-// The thirteen GraphQL documents the program sends, each a single named operation. They are
+// The GraphQL documents the program sends, each a single named operation. They are
 // sent exactly as written; the demo backend finds the operation by the word after the first
 // whole word `query` or `mutation`.
 namespace gql {
-[[nodiscard]] const QString &listViewerBoards();  // ListViewerBoards($after)
-[[nodiscard]] const QString &getProjectFields();  // GetProjectFields($projectId)
-[[nodiscard]] const QString &getProjectItems();   // GetProjectItems($projectId, $after)
-[[nodiscard]] const QString &listRepoLabels();    // ListRepoLabels($owner, $repo, $after)
-[[nodiscard]] const QString &updateItemStatus();  // UpdateItemStatus
-[[nodiscard]] const QString &updateIssue();       // UpdateIssue
-[[nodiscard]] const QString &updateDraftIssue();  // UpdateDraftIssue
-[[nodiscard]] const QString &addDraftIssue();     // AddDraftIssue
-[[nodiscard]] const QString &deleteProjectItem(); // DeleteProjectItem
-[[nodiscard]] const QString &deleteIssue();       // DeleteIssue
-[[nodiscard]] const QString &addLabels();         // AddLabels
-[[nodiscard]] const QString &removeLabels();      // RemoveLabels
-[[nodiscard]] const QString &convertDraftIssue(); // ConvertDraftIssue
+[[nodiscard]] const QString &listViewerBoards();   // ListViewerBoards($after)
+[[nodiscard]] const QString &getProjectFields();   // GetProjectFields($projectId)
+[[nodiscard]] const QString &getProjectItems();    // GetProjectItems($projectId, $after)
+[[nodiscard]] const QString &listRepoLabels();     // ListRepoLabels($owner, $repo, $after)
+[[nodiscard]] const QString &updateItemStatus();   // UpdateItemStatus
+[[nodiscard]] const QString &updateItemPosition(); // UpdateItemPosition
+[[nodiscard]] const QString &updateIssue();        // UpdateIssue
+[[nodiscard]] const QString &updateDraftIssue();   // UpdateDraftIssue
+[[nodiscard]] const QString &addDraftIssue();      // AddDraftIssue
+[[nodiscard]] const QString &deleteProjectItem();  // DeleteProjectItem
+[[nodiscard]] const QString &deleteIssue();        // DeleteIssue
+[[nodiscard]] const QString &addLabels();          // AddLabels
+[[nodiscard]] const QString &removeLabels();       // RemoveLabels
+[[nodiscard]] const QString &convertDraftIssue();  // ConvertDraftIssue
 
 // Every document with its operation name, in the order above.
 [[nodiscard]] QList<QPair<QString, QString>> allDocuments();
@@ -88,6 +89,9 @@ QCoro::Task<QJsonArray> fetchRepoLabels(GitHubTransport *transport, QString owne
 // Mutations: each returns the answer's `data` once GitHub has answered.
 QCoro::Task<QJsonObject> updateItemStatus(GitHubTransport *transport, QString projectId, QString itemId,
                                           QString fieldId, QString optionId, QString token);
+// Puts the item right after `afterId` in the board's order, or first without one.
+QCoro::Task<QJsonObject> updateItemPosition(GitHubTransport *transport, QString projectId, QString itemId,
+                                            std::optional<QString> afterId, QString token);
 QCoro::Task<QJsonObject> updateIssue(GitHubTransport *transport, QString issueId, IssueEdit edit,
                                      QString token);
 QCoro::Task<QJsonObject> updateDraftIssue(GitHubTransport *transport, QString draftIssueId,

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -70,6 +71,13 @@ public:
     // The budget has fewer than `cost` points left and its reset is still to come: when it resets.
     [[nodiscard]] std::optional<qint64> exhaustedUntil(const QString &resource, int cost) const;
 
+    // GitHub refused a request until `resumeAt`: nothing more is sent before then, whoever sends it.
+    void noteRefusal(qint64 resumeAt) { m_refusedUntil = std::max(m_refusedUntil, resumeAt); }
+    [[nodiscard]] std::optional<qint64> refusedUntil() const
+    {
+        return m_refusedUntil > now() ? std::optional<qint64>(m_refusedUntil) : std::nullopt;
+    }
+
     // The program holds back until `resumeAt` (the later of two pauses wins).
     void pauseUntil(qint64 resumeAt);
     void resume();
@@ -88,6 +96,7 @@ private:
     QHash<QString, Budget> m_budgets;
     bool m_waiting = false;
     qint64 m_resumeAt = 0;
+    qint64 m_refusedUntil = 0;
     bool m_exhausted = false;
     // Looks again when the spent budget resets, as nothing else may be sent to tell.
     QTimer m_resetCheck;

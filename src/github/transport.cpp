@@ -61,8 +61,11 @@ void throwIfRateLimited(const QPointer<RateLimits> &limits, const GitHubResponse
     const qint64 now = limits ? limits->now() : QDateTime::currentMSecsSinceEpoch();
     const std::optional<RateLimitVerdict> verdict =
         rateLimitVerdict(response.status(), response.headers(), body, graphqlErrors, now);
-    if (verdict)
-        throw RateLimitedError(response.status(), detail, verdict->resumeAt, verdict->primary);
+    if (!verdict)
+        return;
+    if (limits)
+        limits->noteRefusal(verdict->resumeAt);
+    throw RateLimitedError(response.status(), detail, verdict->resumeAt, verdict->primary);
 }
 
 // Shared between the exchange and its deadline timer.

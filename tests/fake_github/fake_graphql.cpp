@@ -257,6 +257,33 @@ FakeGitHub::Answer FakeGitHub::answerGraphql(const RecordedRequest &request)
                 });
             data.insert(QLatin1String("repository"), QJsonObject{{QStringLiteral("labels"), page}});
         }
+    } else if (op == u"UpdateItemPosition") {
+        // GitHub's order of the board's items: the item goes right after `afterId`, or first.
+        Project *project = d.project(var("projectId"));
+        const QJsonValue after = request.variables.value(QLatin1String("afterId"));
+        qsizetype from = -1;
+        qsizetype anchor = -1;
+        if (project) {
+            for (qsizetype i = 0; i < project->items.size(); ++i) {
+                if (project->items.at(i).id == var("itemId"))
+                    from = i;
+                if (after.isString() && project->items.at(i).id == after.toString())
+                    anchor = i;
+            }
+        }
+        if (from < 0 || (after.isString() && anchor < 0)) {
+            errors.append(
+                QJsonObject{{QStringLiteral("message"),
+                             QStringLiteral("Could not resolve to a node with the global id of '%1'")
+                                 .arg(from < 0 ? var("itemId") : after.toString())}});
+        } else {
+            auto moved = project->items.takeAt(from);
+            if (anchor > from)
+                --anchor;
+            project->items.insert(after.isString() ? anchor + 1 : 0, moved);
+            data.insert(QLatin1String("updateProjectV2ItemPosition"),
+                        QJsonObject{{QStringLiteral("clientMutationId"), QJsonValue()}});
+        }
     } else if (op == u"UpdateItemStatus") {
         Project *project = d.project(var("projectId"));
         Item *item = project ? d.item(*project, var("itemId")) : nullptr;

@@ -10,6 +10,7 @@
 #include "changes/undo_history.h"
 #include "github/connectivity_monitor.h"
 #include "github/errors.h"
+#include "github/rate_limit.h"
 #include "state/selection_state.h"
 #include "ui/board/board_keyboard.h"
 #include "ui/board/board_search.h"
@@ -59,6 +60,9 @@ BoardViewModel::BoardViewModel(BoardViewDeps deps, QObject *parent)
         connect(m_deps.queue, &ChangeQueue::changed, this, &BoardViewModel::recompute);
     if (m_deps.monitor)
         connect(m_deps.monitor, &ConnectivityMonitor::onlineChanged, this, &BoardViewModel::recompute);
+    if (m_deps.monitor)
+        connect(m_deps.monitor->rateLimits(), &RateLimits::waitingChanged, this,
+                &BoardViewModel::rateLimitChanged);
     boardChanged();
 }
 
@@ -87,6 +91,16 @@ QString BoardViewModel::boardTitle() const
     if (!m_deps.selection || !m_deps.selection->state().selectedProject)
         return {};
     return m_deps.selection->state().selectedProject->title;
+}
+
+QString BoardViewModel::rateLimitText() const
+{
+    const RateLimits *limits = m_deps.monitor ? m_deps.monitor->rateLimits() : nullptr;
+    if (!limits || !limits->isWaiting())
+        return {};
+    const QTime at = QDateTime::fromMSecsSinceEpoch(limits->resumeAt()).time();
+    return QStringLiteral("Waiting for GitHub's rate limit — resumes at %1")
+        .arg(at.toString(QStringLiteral("HH:mm")));
 }
 
 bool BoardViewModel::online() const
@@ -662,22 +676,48 @@ void BoardViewModel::drop()
     for (const Card &card : std::as_const(m_boardCards))
         if (card.itemId == draggedId)
             current = card.statusOptionId;
-    if (current == option && inPreview->statusOptionId == option) {
-        // Inside its own lane: only the order on screen changes, until the board's cards change.
-        if (target->kind == DropTarget::Kind::Card)
-            placeInPreview(draggedId, target->id);
+    const bool sameLane = current == option && inPreview->statusOptionId == option;
+    // Dropped on a card: it takes that card's place, in its own lane or in another one.
+    const bool onCard = target->kind == DropTarget::Kind::Card && target->id != draggedId;
+    if (onCard)
+        placeInPreview(draggedId, target->id);
+    if (sameLane && !onCard) {
         recompute();
         return;
     }
-    const FieldOption *found = findOption(*option);
-    if (!found || !m_deps.mutations) {
+    if (!findOption(*option) || !m_deps.mutations) {
         discardPreview();
         return;
     }
-    runMove(draggedId, found->id, found->name);
+    recompute();
+    placeCard(draggedId, *option,
+              onCard ? std::optional<QString>(previewPredecessor(draggedId, *option)) : std::nullopt);
 }
 
-QCoro::Task<> BoardViewModel::runMove(QString itemId, QString optionId, QString optionName)
+QString BoardViewModel::previewPredecessor(const QString &itemId, const QString &optionId) const
+{
+    if (!m_preview)
+        return {};
+    QString before;
+    for (const Card &card : *m_preview) {
+        if (card.itemId == itemId)
+            return before;
+        if (card.statusOptionId == optionId)
+            before = card.itemId;
+    }
+    return {};
+}
+
+void BoardViewModel::placeCard(const QString &itemId, const QString &optionId, std::optional<QString> afterId)
+{
+    const FieldOption *found = findOption(optionId);
+    if (!found || !m_deps.mutations || m_projectId.isEmpty())
+        return;
+    runMove(itemId, found->id, found->name, std::move(afterId));
+}
+
+QCoro::Task<> BoardViewModel::runMove(QString itemId, QString optionId, QString optionName,
+                                      std::optional<QString> afterId)
 {
     QPointer<BoardViewModel> self(this);
     const quint64 generation = m_generation;
@@ -690,12 +730,27 @@ QCoro::Task<> BoardViewModel::runMove(QString itemId, QString optionId, QString 
     ++m_saving;
     Q_EMIT viewChanged();
     MoveCardInput input{itemId, optionId, optionName};
+    std::optional<QString> current;
+    for (const Card &card : std::as_const(m_boardCards))
+        if (card.itemId == itemId)
+            current = card.statusOptionId;
+    QPointer<BoardMutations> mutations = m_deps.mutations;
     bool ok = true;
     bool queued = false;
     try {
-        QCoro::Task<MutationResult> moving = m_deps.mutations->moveCard(input);
-        const MutationResult result = co_await moving;
-        queued = result.queued;
+        if (current != optionId) {
+            QCoro::Task<MutationResult> moving = mutations->moveCard(input);
+            const MutationResult result = co_await moving;
+            queued = result.queued;
+        }
+        // The place follows the lane, so GitHub never has it at a place in the old lane.
+        if (afterId && mutations) {
+            mutations->setContext(context);
+            QCoro::Task<MutationResult> placing =
+                mutations->positionCard(PositionCardInput{itemId, *afterId});
+            const MutationResult result = co_await placing;
+            queued = queued || result.queued;
+        }
     } catch (...) {
         ok = false;
     }

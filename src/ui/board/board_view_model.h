@@ -60,6 +60,8 @@ class BoardViewModel : public QObject {
     Q_PROPERTY(bool showRepoChip READ showRepoChip NOTIFY viewChanged)
     Q_PROPERTY(bool itemsLoading READ itemsLoading NOTIFY viewChanged)
     Q_PROPERTY(bool online READ online NOTIFY viewChanged)
+    // "Waiting for GitHub's rate limit — resumes at 14:05" while replay waits for a limit; else empty.
+    Q_PROPERTY(QString rateLimitText READ rateLimitText NOTIFY rateLimitChanged)
     // The change queue, for the state of its file.
     Q_PROPERTY(quorvel::ChangeQueue *queue READ queue CONSTANT)
     Q_MOC_INCLUDE("changes/change_queue.h")
@@ -128,6 +130,7 @@ public:
     [[nodiscard]] bool showRepoChip() const { return m_view.repoCount > 1; }
     [[nodiscard]] bool itemsLoading() const { return m_itemsLoading; }
     [[nodiscard]] bool online() const;
+    [[nodiscard]] QString rateLimitText() const;
     [[nodiscard]] ChangeQueue *queue() const;
     [[nodiscard]] QString notice() const { return m_notice; }
     // Something to say on the board until dismissed or replaced (an edit from a card panel that
@@ -193,6 +196,10 @@ public:
     // `targets`: list of {kind: "lane"|"card", id, x, y, width, height} in one coordinate space.
     Q_INVOKABLE void dragMove(const QVariantList &targets, const QRectF &dragged, qreal pointerX);
     Q_INVOKABLE void drop();
+    // Sends where a card was put: its lane (a move when that changes) and, when `afterId` is given,
+    // its place in the board's order right after that card (empty: first). A drop ends here, and
+    // so does any other way of putting a card somewhere.
+    void placeCard(const QString &itemId, const QString &optionId, std::optional<QString> afterId);
     Q_INVOKABLE void cancelDrag();
 
     // The pure steps, usable without rectangles.
@@ -202,6 +209,7 @@ public:
     void reorderPreview(const QString &targetId);
 
 Q_SIGNALS:
+    void rateLimitChanged();
     void viewChanged();
     void noticeChanged();
     void searchTextChanged();
@@ -225,7 +233,10 @@ private:
     bool placeInPreview(const QString &draggedId, const QString &targetId);
     QCoro::Task<> runRefresh();
     QCoro::Task<> runCreate(QString laneId, CreateCardInput input);
-    QCoro::Task<> runMove(QString itemId, QString optionId, QString optionName);
+    QCoro::Task<> runMove(QString itemId, QString optionId, QString optionName,
+                          std::optional<QString> afterId = std::nullopt);
+    // The card before `itemId` in its lane of the drag's preview, or empty when it is the first.
+    [[nodiscard]] QString previewPredecessor(const QString &itemId, const QString &optionId) const;
 
     BoardViewDeps m_deps;
     QueryObserver m_columns;

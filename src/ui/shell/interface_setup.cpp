@@ -10,6 +10,7 @@
 #include "board/refresh_gate.h"
 #include "changes/board_mutations.h"
 #include "changes/change_queue.h"
+#include "changes/paced_sync_api.h"
 #include "changes/sync_api.h"
 #include "changes/sync_scheduler.h"
 #include "demo/demo_board_backend.h"
@@ -143,6 +144,7 @@ void Interface::createCore(Facilities &facilities)
         m_persistence->restoreEarly(facilities.commands->readTokenEarly());
     }
     m_gate = new RefreshGate(m_cache, this);
+    followRateLimits(m_monitor->rateLimits(), m_cache, m_gate);
     connect(m_selection, &SelectionState::patChanged, this,
             [this] { m_gate->setToken(m_selection->patText()); });
 
@@ -388,7 +390,8 @@ QCoro::Task<> Interface::prepareToken(QString token)
     // The queue of this token is loaded: what it holds is replayed as soon as GitHub answers.
     if (!self || m_selection->patText() != token)
         co_return;
-    m_scheduler->bind(m_cache, std::make_shared<GitHubSyncApi>(m_transport.get(), m_cache, token));
+    m_scheduler->bind(m_cache,
+                      pacedGitHubSyncApi(m_transport.get(), m_cache, m_monitor->rateLimits(), token));
 }
 
 QCoro::Task<> Interface::restoreCache(QString token)

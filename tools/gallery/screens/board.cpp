@@ -8,8 +8,10 @@
 
 #include "changes/change_queue.h"
 #include "changes/replay.h"
+#include "github/connectivity_monitor.h"
 #include "ui/board/board_view_model.h"
 
+#include <QDateTime>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -63,6 +65,15 @@ QObject *buildBoard(Context &context, const QString &state)
         move.toOptionName = fakegithub::hostile::kLane;
         move.message = moveConflictMessage(QStringLiteral("Done"), move.toOptionName);
         options.changes = {move};
+    } else if (state == QLatin1String("rate-limit-waiting")) {
+        // Back online with edits waiting, and GitHub has asked for a pause.
+        options.changes = {
+            sampleMove(QStringLiteral("c1"), sample::kPricing, QStringLiteral("New pricing page"),
+                       QStringLiteral("doing"), QStringLiteral("review")),
+            sampleMove(QStringLiteral("c2"), sample::kCookie,
+                       QStringLiteral("Cookie banner covers the menu on phones"), QStringLiteral("todo"),
+                       QStringLiteral("doing")),
+        };
     } else if (state == QLatin1String("empty-lanes")) {
         // One label chosen that only a done card carries: the other lanes stand empty.
         options.activeLabels = {QStringLiteral("accessibility")};
@@ -77,6 +88,8 @@ QObject *buildBoard(Context &context, const QString &state)
         board->setLaneCollapsed(QStringLiteral("review"), true);
     if (state == QLatin1String("done-older"))
         board->setLaneCollapsed(QStringLiteral("done"), false);
+    if (state == QLatin1String("rate-limit-waiting"))
+        f.monitor->rateLimits()->pauseUntil(QDateTime::currentMSecsSinceEpoch() + 42 * 60000);
 
     QObject *root = context.load(QStringLiteral("qrc:/Quorvel/Shell/Main.qml"),
                                  {{QStringLiteral("app"), QVariant::fromValue<QObject *>(f.app.app)}});
@@ -128,4 +141,5 @@ QUORVEL_GALLERY_SCREEN(board, buildBoard, QStringLiteral("loading"), QStringLite
                        QStringLiteral("offline-waiting"), QStringLiteral("conflict-review"),
                        QStringLiteral("filters"), QStringLiteral("collapsed-lanes"),
                        QStringLiteral("done-older"), QStringLiteral("dragging"), QStringLiteral("add-card"),
-                       QStringLiteral("markup-names"), QStringLiteral("empty-lanes"))
+                       QStringLiteral("markup-names"), QStringLiteral("empty-lanes"),
+                       QStringLiteral("rate-limit-waiting"))
