@@ -11,12 +11,14 @@
 #include "ui/common/format.h"
 #include "ui/common/theme.h"
 
+#include "ui/board/board_keyboard.h"
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void offlineNoticeForABoardNeverOpened();
     void dragStartsOnlyBeyondEightPixels();
     void dropInOwnLaneReordersWithoutSending();
+    void keyboardStepsLiftsAndPutsDown();
     void refreshDuringDragMakesDropSendNothing();
     void addFormsWithTextHoldRefresh();
     void addFormOpensFocusedAndClosesOnEscape();
@@ -337,6 +340,47 @@ void BoardViewTest::dropInOwnLaneReordersWithoutSending()
     QVERIFY(m_model->hasPreview());
     const CardList shown = m_model->displayedCards();
     QCOMPARE(shown.at(0).itemId, QStringLiteral("b"));
+    QCOMPARE(m_cache->runningMutations(), 0);
+}
+
+// The keyboard's focus walks the lanes; a lifted card goes through the drag's preview and drop,
+// and every step is said.
+void BoardViewTest::keyboardStepsLiftsAndPutsDown()
+{
+    seed({card(QStringLiteral("a"), QStringLiteral("First"), QStringLiteral("todo"), 1),
+          card(QStringLiteral("b"), QStringLiteral("Second"), QStringLiteral("todo"), 2),
+          card(QStringLiteral("c"), QStringLiteral("Third"), QStringLiteral("doing"), 3)});
+    BoardKeyboard *kb = m_model->keyboard();
+    using D = BoardKeyboard::Direction;
+    kb->setFocusedId(QStringLiteral("a"));
+    QVERIFY(kb->step(D::Down));
+    QCOMPARE(kb->focusedId(), QStringLiteral("b"));
+    QVERIFY(!kb->step(D::Down));
+    QVERIFY(kb->step(D::Right));
+    QCOMPARE(kb->focusedId(), QStringLiteral("c"));
+    QVERIFY(kb->step(D::Left));
+    QCOMPARE(kb->focusedId(), QStringLiteral("a"));
+    QVERIFY(kb->step(D::Last));
+    QCOMPARE(kb->focusedId(), QStringLiteral("b"));
+
+    kb->lift();
+    QVERIFY(m_model->dragging());
+    QVERIFY(kb->announcement().startsWith(QStringLiteral("Picked up Second, in Todo, position 2 of 2")));
+    QVERIFY(kb->moveStep(D::Up));
+    QCOMPARE(kb->announcement(), QStringLiteral("Moved to Todo, position 1 of 2"));
+    QVERIFY(!kb->moveStep(D::Up));
+    // Put down through the drag's own drop: where it lands is the drop's to say.
+    kb->put();
+    QVERIFY(kb->announcement().startsWith(QStringLiteral("Dropped in Todo, position ")));
+    QVERIFY(!m_model->dragging());
+
+    kb->lift();
+    QVERIFY(kb->moveStep(D::Right));
+    QTRY_COMPARE(kb->announcement(), QStringLiteral("Moved to Doing, position 1 of 2"));
+    kb->cancel();
+    QVERIFY(!m_model->dragging());
+    QVERIFY(kb->announcement().startsWith(QStringLiteral("Move cancelled, back in Todo")));
+    QCOMPARE(kb->focusedId(), QStringLiteral("b"));
     QCOMPARE(m_cache->runningMutations(), 0);
 }
 
