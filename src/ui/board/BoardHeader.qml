@@ -271,6 +271,14 @@ Rectangle {
                 text: header.model.rateLimitText
                 font.pixelSize: 12
                 color: Theme.mutedForeground
+                // Like the age text, it gives up its width before the search field and the buttons.
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Layout.preferredWidth: implicitWidth
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 0
+                PlainToolTip { text: parent.text; shown: rateHover.hovered }
+                HoverHandler { id: rateHover }
             }
             Text {
                 textFormat: Text.PlainText
