@@ -31,6 +31,7 @@ public:
     // Whether this start owns the name.
     [[nodiscard]] bool owning() const { return m_owning; }
 
+public Q_SLOTS:
     // org.freedesktop.Application, as desktops and other starts call it.
     Q_SCRIPTABLE void Activate(const QVariantMap &platformData);
     Q_SCRIPTABLE void Open(const QStringList &uris, const QVariantMap &platformData);

@@ -78,7 +78,8 @@ void TranslationTest::everyShownTextIsMarked()
     UiHarness h;
     const Roadmap roadmap = seedRoadmap(h.github());
     // GitHub's data as the fake GitHub holds it: titles, names, logins.
-    QStringList data{QStringLiteral("Roadmap"),     roadmap.repo,
+    // The product's name is the same in every language.
+    QStringList data{QStringLiteral("Quorvel"), QStringLiteral("Roadmap"),     roadmap.repo,
                      QStringLiteral("website"),     h.github().viewer.login,
                      QStringLiteral("bug"),         QStringLiteral("Todo"),
                      QStringLiteral("In Progress"), QStringLiteral("Done"),

@@ -15,7 +15,7 @@ RowLayout {
         variant: "plain"
         size: "small"
         iconName: "arrow-left"
-        text: "Back"
+        text: qsTr("Back")
         enabled: !line.model.saving
         onClicked: line.model.back()
     }
@@ -25,7 +25,7 @@ RowLayout {
         id: stepCounter
         textFormat: Text.PlainText
         objectName: "stepCounter"
-        text: "Step " + (line.model.stepIndex + 1) + " of 4"
+        text: qsTr("Step %1 of %2").arg(line.model.stepIndex + 1).arg(4)
         color: Theme.mutedForeground
         font.family: Theme.font.family
         font.pixelSize: 13
@@ -43,7 +43,7 @@ RowLayout {
         visible: line.model.changeMode
         variant: "link"
         size: "small"
-        text: "Cancel"
+        text: qsTr("Cancel")
         enabled: !line.model.saving
         onClicked: line.model.cancel()
     }
