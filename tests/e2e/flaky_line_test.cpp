@@ -157,15 +157,16 @@ void FlakyLineTest::anEditWhoseConnectionIsCutLandsOnce()
 // is good again, GitHub holds exactly what the board shows, once each.
 void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows_data()
 {
-    // Seeds whose runs doubled edits before edits were sent at most once; QUORVEL_FLAKY_SEED runs
-    // one other seed instead.
+    // Seeds whose runs doubled edits before edits were sent at most once, and 11, whose run
+    // stopped a move as a conflict with the user's own earlier move; QUORVEL_FLAKY_SEED runs one
+    // other seed instead.
     QTest::addColumn<quint32>("seed");
     if (qEnvironmentVariableIsSet("QUORVEL_FLAKY_SEED")) {
         const auto seed = quint32(qEnvironmentVariableIntValue("QUORVEL_FLAKY_SEED"));
         QTest::addRow("seed %u", seed) << seed;
         return;
     }
-    for (const quint32 seed : {1u, 4u})
+    for (const quint32 seed : {1u, 4u, 11u})
         QTest::addRow("seed %u", seed) << seed;
 }
 
@@ -277,7 +278,7 @@ void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
     if (!QTest::qWaitFor(settled, 60000)) {
         QStringList left;
         for (const Change &c : h.ui()->queue()->getOps())
-            left << describeChange(c) + QStringLiteral(" [") + c.state +
+            left << describeChange(c) + QStringLiteral(" [") + changeStateName(c.state) +
                         (c.uncertain ? QStringLiteral(" uncertain") : QString()) + QStringLiteral("] ") +
                         c.message.value_or(QString());
         QFAIL(qPrintable(QStringLiteral("not settled: online %1, saving %2, busy %3\n%4\n")
