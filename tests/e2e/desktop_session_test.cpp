@@ -259,8 +259,7 @@ void DesktopSessionTest::changesThatCouldNotSyncAreAnnouncedWhileTheWindowIsAway
 
     // Offline, a card is moved; meanwhile someone moves it elsewhere on GitHub.
     const auto moveWhileOffline = [&](const QString &title, int number, int to, int remote) {
-        h.server().stop();
-        QVERIFY(h.click(QStringLiteral("refreshButton")));
+        h.ui()->connectivity()->setSimulateOffline(true);
         QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("offlineStrip")), kWait);
         dragCardToLane(h, title, roadmap.options.at(to));
         QTRY_VERIFY_WITH_TIMEOUT(chipShown(h, title, QStringLiteral("Waiting to sync")), kWait);
@@ -271,7 +270,7 @@ void DesktopSessionTest::changesThatCouldNotSyncAreAnnouncedWhileTheWindowIsAway
                 item.values[roadmap.fieldId] = roadmap.options.at(remote);
     };
     const auto backOnline = [&] {
-        QVERIFY(h.server().restart());
+        h.ui()->connectivity()->setSimulateOffline(false);
         h.ui()->connectivity()->checkNow();
     };
 
