@@ -191,6 +191,8 @@ void DesktopSessionTest::addressesOpenBoardsAndCards()
     if (!notice.isEmpty()) {
         // Said in the window, over whatever screen is showing, until dismissed.
         QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("addressNotice")), kWait);
+        h.shot(QStringLiteral("address-notice-") +
+               QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         QVERIFY(h.click(QStringLiteral("dismissAddressNotice")));
         QTRY_VERIFY_WITH_TIMEOUT(!h.item(QStringLiteral("addressNotice")), kWait);
     }
