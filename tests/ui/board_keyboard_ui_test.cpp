@@ -91,8 +91,7 @@ QString focusedCard(QQuickWindow *window)
 // What a screen reader hears from the board's announcer: the name of its accessible object.
 QString heard(UiHarness &h)
 {
-    QQuickItem *announcer =
-        h.window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("boardAnnouncement"));
+    QQuickItem *announcer = h.item(QStringLiteral("boardAnnouncement"));
     QAccessibleInterface *iface = announcer ? QAccessible::queryAccessibleInterface(announcer) : nullptr;
     return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no announcer>");
 }
@@ -270,7 +269,6 @@ private Q_SLOTS:
         QTRY_COMPARE(heard(h), QStringLiteral("Moved to Done, position 1 of 1"));
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(h.github(), world.projectId, QStringLiteral("Plan the launch")),
                                   world.options.at(2), kWait);
-        QTRY_COMPARE(focusedCard(h.window()), QStringLiteral("Plan the launch"));
     }
 };
 

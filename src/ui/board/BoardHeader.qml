@@ -71,7 +71,6 @@ Rectangle {
         }
         T.Popup {
             id: completion
-            objectName: "searchCompletion"
             // The field keeps the keyboard: the list only shows what Down, Up and Enter choose.
             visible: field.activeFocus && field.board.search.suggestions.length > 0
             onVisibleChanged: field.chosen = 0
@@ -89,6 +88,7 @@ Rectangle {
             }
             contentItem: ListView {
                 id: list
+                objectName: "searchCompletion"
                 interactive: false
                 implicitHeight: contentHeight
                 model: field.board.search.suggestions

@@ -64,8 +64,10 @@ Rectangle {
     // new delegate in another lane).
     readonly property bool keyboardTarget: keyboard !== null && !overlay && keyboard.focusedId === itemId && itemId !== ""
     function takeFocus() { if (keyboardTarget && !activeFocus && visible) forceActiveFocus(Qt.OtherFocusReason) }
-    onKeyboardTargetChanged: if (keyboardTarget) Qt.callLater(takeFocus)
-    Component.onCompleted: if (keyboardTarget) Qt.callLater(takeFocus)
+    // Once the lane has placed it; a timer of its own, as the delegate may be gone by then.
+    Timer { id: focusLater; interval: 0; onTriggered: card.takeFocus() }
+    onKeyboardTargetChanged: if (keyboardTarget) focusLater.restart()
+    Component.onCompleted: if (keyboardTarget) focusLater.restart()
     onActiveFocusChanged: if (activeFocus && keyboard && !overlay) keyboard.setFocusedId(itemId)
 
     function direction(key) {

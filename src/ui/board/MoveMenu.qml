@@ -32,6 +32,18 @@ T.Menu {
         const id = itemId
         close()
         keyboard.moveTo(id, laneId, top)
+        refocus.restart()
+    }
+    // The menu hands focus back as it closes; the moved card, drawn anew in its lane, takes it
+    // after that.
+    Timer {
+        id: refocus
+        interval: 50
+        onTriggered: {
+            const id = menu.itemId
+            menu.keyboard.setFocusedId("")
+            menu.keyboard.setFocusedId(id)
+        }
     }
     readonly property string currentLane: {
         for (let i = 0; i < lanes.length; ++i) if (lanes[i].current) return lanes[i].laneId
@@ -43,8 +55,6 @@ T.Menu {
     padding: 4
     implicitWidth: 240
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
-    Accessible.role: Accessible.PopupMenu
-    Accessible.name: "Move " + cardTitle + " to"
 
     background: Rectangle {
         radius: 8
