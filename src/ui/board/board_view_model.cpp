@@ -681,7 +681,8 @@ void BoardViewModel::drop()
     const bool onCard = target->kind == DropTarget::Kind::Card && target->id != draggedId;
     if (onCard)
         placeInPreview(draggedId, target->id);
-    if (sameLane && !onCard) {
+    // Nothing to send it through (a board without its mutations): the order changes on screen only.
+    if (sameLane && (!onCard || !m_deps.mutations)) {
         recompute();
         return;
     }
