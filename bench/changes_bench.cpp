@@ -6,6 +6,7 @@
 #include "changes/change_rules.h"
 #include "changes/replay.h"
 #include "changes/sync_api.h"
+#include "changes/sync_scheduler.h"
 #include "fake_github.h"
 #include "github/connectivity_monitor.h"
 #include "github/transport.h"
@@ -205,12 +206,12 @@ void drainFigures()
     while (scheduler.isRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 20);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    runToEnd([](ChangeQueue *q) -> QCoro::Task<bool> {
     // Time for a refetch the drain's end might set off.
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 1000 || board.state().isFetching())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runToEnd([](ChangeQueue *q) -> QCoro::Task<bool> {
         co_await q->flush();
         co_return true;
     }(&queue));

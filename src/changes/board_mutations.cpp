@@ -12,13 +12,13 @@
 #include "changes/sync_scheduler.h"
 #include "github/connectivity_monitor.h"
 #include "github/errors.h"
-#include "github/rate_limit.h"
 #include "github/graphql_operations.h"
+#include "github/rate_limit.h"
 #include "github/rest_operations.h"
 
 #include <QCoroFuture>
-#include <QDateTime>
 #include <QCoroSignal>
+#include <QDateTime>
 #include <QPromise>
 
 namespace quorvel {
@@ -164,7 +164,6 @@ QCoro::Task<> BoardMutations::run(MutationState *stateRaw, Network network, Body
 
 QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct direct, Builder build)
 {
-    QPointer<ChangeQueue> queue = m_queue;
     // A card's edits reach GitHub in the order they were made: a second edit made while the first
     // is on the wire waits for its answer, then goes, or follows it into the queue if it failed.
     // Side by side, a first edit that failed would be queued behind the second and sent after it.
@@ -173,6 +172,7 @@ QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct d
         co_await qCoro(self.data(), &BoardMutations::directSendEnded);
     if (!self)
         co_return MutationResult{};
+    QPointer<ChangeQueue> queue = m_queue;
     QPointer<SyncScheduler> scheduler = m_scheduler;
     if (queue && queue->loaded()) {
         const bool offline = m_monitor && !m_monitor->isOnline();
@@ -186,16 +186,15 @@ QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct d
     }
     const std::optional<QString> key = queue ? queue->key() : std::nullopt;
     std::exception_ptr error;
-    try {
     std::optional<MutationResult> sent;
     if (!itemId.isEmpty())
         ++m_sending[itemId];
+    try {
         QCoro::Task<MutationResult> call = direct();
         sent = co_await call;
     } catch (...) {
         error = std::current_exception();
     }
-    // GitHub may or may not have applied it: the queue takes over, checking before it resends.
     const auto ended = [self, itemId] {
         if (!self || itemId.isEmpty())
             return;
@@ -207,6 +206,7 @@ QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct d
         ended();
         co_return *sent;
     }
+    // GitHub may or may not have applied it: the queue takes over, checking before it resends.
     // Only for the token the edit was made with.
     // Refused for GitHub's rate limits: certainly not applied, and sent once the limit has passed.
     if ((isNetworkError(error) || isRateLimited(error)) && queue && queue->loaded() && queue->key() == key) {
@@ -216,8 +216,8 @@ QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct d
             scheduler->requestSync();
         co_return MutationResult{true, {}, {}, {}};
     }
-    std::rethrow_exception(error);
     ended();
+    std::rethrow_exception(error);
 }
 
 QCoro::Task<MutationResult> BoardMutations::optimistic(QString projectId, QString itemId,
@@ -300,18 +300,18 @@ QCoro::Task<> BoardMutations::moveBody(MutationContext ctx, MoveCardInput input,
         }
         return stampChange(c, nowOf(cache));
     };
-    QCoro::Task<MutationResult> task = optimistic(ctx.projectId, input.itemId, apply, direct, build);
-    const MutationResult r = co_await task;
-    *out = r;
-}
-
-QCoro::Task<MutationResult> BoardMutations::editIssue(EditIssueInput input)
     const Change change = build(false);
     const auto apply = [change](Card &c) { applyChange(c, change); };
     GitHubTransport *transport = m_transport;
     const Direct direct = [transport, cache, token = ctx.token, change]() {
         return sendNow(transport, cache, token, change);
     };
+    QCoro::Task<MutationResult> task = optimistic(ctx.projectId, input.itemId, apply, direct, build);
+    const MutationResult r = co_await task;
+    *out = r;
+}
+
+QCoro::Task<MutationResult> BoardMutations::editIssue(EditIssueInput input)
 {
     const MutationContext ctx = m_context;
     auto out = std::make_shared<MutationResult>();
@@ -346,16 +346,6 @@ Change editChange(const MutationContext &ctx, const QString &itemId, EditTarget 
             c.base.state = base->state;
     }
     return c;
-}
-
-void applyEdit(Card &card, const EditFields &fields)
-{
-    if (fields.title)
-        card.title = *fields.title;
-    if (fields.body)
-        card.body = *fields.body;
-    if (fields.state)
-        card.state = *fields.state;
 }
 
 } // namespace
@@ -438,15 +428,15 @@ QCoro::Task<> BoardMutations::labelBody(MutationContext ctx, ChangeLabelInput in
         c.cardTitle = cached ? cached->title : QString();
         c.uncertain = uncertain;
         c.labelableId = input.labelableId;
+        c.action = input.action;
+        c.label = input.label;
+        return stampChange(c, nowOf(cache));
+    };
     const Change change = build(false);
     const auto apply = [change](Card &c) { applyChange(c, change); };
     GitHubTransport *transport = m_transport;
     const Direct direct = [transport, cache, token = ctx.token, change]() {
         return sendNow(transport, cache, token, change);
-    };
-        c.action = input.action;
-        c.label = input.label;
-        return stampChange(c, nowOf(cache));
     };
     QCoro::Task<MutationResult> task = optimistic(ctx.projectId, input.itemId, apply, direct, build);
     const MutationResult r = co_await task;

@@ -174,6 +174,9 @@ Q_SIGNALS:
     // A move, edit or label went out or was queued: the Change it is, with GitHub's values before
     // it as its base (the undo history takes it back from there).
     void applied(const quorvel::Change &change);
+    // An edit sent straight to GitHub has its answer or its failure: the next edit of that card,
+    // which waited, may go.
+    void directSendEnded(const QString &itemId);
 
 private:
     using Body = std::function<QCoro::Task<>()>;
@@ -182,9 +185,6 @@ private:
     enum class Network { Always, OnlineOnly };
 
     // Runs a mutation body under the cache's mutation count and reports it through `state`.
-    // An edit sent straight to GitHub has its answer or its failure: the next edit of that card,
-    // which waited, may go.
-    void directSendEnded(const QString &itemId);
     QCoro::Task<> run(MutationState *state, Network network, Body body, std::shared_ptr<MutationResult> out);
     // Sends `direct`, or records the Change `build` makes (see the class comment).
     QCoro::Task<MutationResult> sendOrQueue(QString itemId, Direct direct, Builder build);
@@ -228,6 +228,8 @@ private:
     std::function<bool()> m_reducedMotion;
     // Drafts GitHub made whose Status it then refused, by board, title and body.
     QHash<QString, QJsonObject> m_halfMadeDrafts;
+    // Cards with an edit on the wire, and how many.
+    QHash<QString, int> m_sending;
     struct States {
         MutationState *create, *move, *edit, *label, *comment, *remove, *convert, *editComment,
             *deleteComment, *preview;
@@ -235,5 +237,3 @@ private:
 };
 
 } // namespace quorvel
-    // Cards with an edit on the wire, and how many.
-    QHash<QString, int> m_sending;

@@ -2,11 +2,11 @@
 
 #include <QJsonValue>
 #include <QUuid>
+#include <array>
 #include <atomic>
 
 namespace quorvel {
 
-QString newChangeId()
 namespace {
 
 // Indexed by the enums' values; the names are the queue file's.
@@ -58,6 +58,7 @@ std::optional<LabelAction> labelActionFromName(const QString &name)
     return fromName<LabelAction>(kActionNames, name);
 }
 
+QString newChangeId()
 {
     // The counter keeps ids made in the same instant apart even if the UUID source were weak.
     static std::atomic<quint64> counter{0};
@@ -180,10 +181,10 @@ QJsonObject changeToJson(const Change &c)
         o.insert(QLatin1String("statusName"), c.statusName);
         if (c.createdItemId)
             o.insert(QLatin1String("createdItemId"), *c.createdItemId);
-    }
     } else if (c.kind == ChangeKind::Position) {
         o.insert(QLatin1String("afterId"), c.afterId);
         o.insert(QLatin1String("baseAfterId"), optionalText(c.baseAfterId));
+    }
     return o;
 }
 

@@ -4,12 +4,12 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <optional>
 
 namespace quorvel {
 
-// The fields an edit can touch, each present only when the edit (or its base) has it.
 // The closed sets a Change is made of. Their names exist only where a Change is written to or
 // read from disk, and where the interface is handed one.
 class ChangeEnums {
@@ -36,6 +36,7 @@ using LabelAction = ChangeEnums::LabelAction;
 [[nodiscard]] QString labelActionName(LabelAction action);
 [[nodiscard]] std::optional<LabelAction> labelActionFromName(const QString &name);
 
+// The fields an edit can touch, each present only when the edit (or its base) has it.
 struct EditFields {
     std::optional<QString> title;
     std::optional<QString> body;

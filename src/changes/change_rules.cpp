@@ -40,14 +40,6 @@ template <typename T> void overlay(std::optional<T> &into, const std::optional<T
 
 } // namespace
 
-ChangeList mergeChange(const ChangeList &list, const Change &change, const std::optional<QString> &busyId)
-{
-    // 1. Edits of a card made offline fold into its "create".
-    if ((change.kind == ChangeKind::Move || change.kind == ChangeKind::Edit) &&
-        isLocalItemId(change.itemId)) {
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const Change &c = list.at(i);
-            if (c.kind != ChangeKind::Create || c.itemId != change.itemId || (busyId && c.id == *busyId) ||
 void applyChange(Card &card, const Change &c)
 {
     switch (c.kind) {
@@ -123,6 +115,14 @@ bool placeAfter(CardList &cards, qsizetype from, const QString &afterId)
     return true;
 }
 
+ChangeList mergeChange(const ChangeList &list, const Change &change, const std::optional<QString> &busyId)
+{
+    // 1. Edits of a card made offline fold into its "create".
+    if ((change.kind == ChangeKind::Move || change.kind == ChangeKind::Edit) &&
+        isLocalItemId(change.itemId)) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const Change &c = list.at(i);
+            if (c.kind != ChangeKind::Create || c.itemId != change.itemId || (busyId && c.id == *busyId) ||
                 c.uncertain)
                 continue;
             Change folded = c;
@@ -178,14 +178,6 @@ bool placeAfter(CardList &cards, qsizetype from, const QString &afterId)
             }
             return out;
         }
-        if (change.kind == ChangeKind::Label) {
-            if (twin.label.id != change.label.id)
-                continue;
-            if (twin.action == change.action)
-                return list;
-            ChangeList out = list;
-            out.removeAt(i); // added and removed again
-            return out;
         if (change.kind == ChangeKind::Position) {
             ChangeList out = list;
             if (twin.baseAfterId && *twin.baseAfterId == change.afterId)
@@ -194,6 +186,14 @@ bool placeAfter(CardList &cards, qsizetype from, const QString &afterId)
                 out[i].afterId = change.afterId;
             return out;
         }
+        if (change.kind == ChangeKind::Label) {
+            if (twin.label.id != change.label.id)
+                continue;
+            if (twin.action == change.action)
+                return list;
+            ChangeList out = list;
+            out.removeAt(i); // added and removed again
+            return out;
         }
         break; // comments and creates never fold
     }
@@ -251,6 +251,7 @@ CardList applyPendingChanges(const CardList &cards, const ChangeList &changes, c
                 reindex(out, byId);
             continue;
         }
+        applyChange(out[*it], c);
     }
     return out;
 }
@@ -259,7 +260,6 @@ QHash<QString, QString> syncStatesFor(const ChangeList &changes, const QString &
 {
     QHash<QString, QString> states;
     const auto mark = [&states](const QString &key, const QString &shown) {
-        applyChange(out[*it], c);
         auto it = states.find(key);
         if (it == states.end())
             states.insert(key, shown);
@@ -303,6 +303,8 @@ QString describeChange(const Change &c)
         return QStringLiteral("New comment");
     if (c.kind == ChangeKind::Create)
         return QStringLiteral("New card in ") + quoted(c.statusName);
+    if (c.kind == ChangeKind::Position)
+        return QStringLiteral("New place in the lane");
     return {};
 }
 
@@ -311,8 +313,6 @@ BoardChangeView boardChangeView(const ChangeList &allChanges, const std::optiona
 {
     BoardChangeView view;
     if (!projectId) {
-    if (c.kind == ChangeKind::Position)
-        return QStringLiteral("New place in the lane");
         view.cards = cards;
         return view;
     }

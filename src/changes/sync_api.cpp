@@ -2,7 +2,6 @@
 
 #include "board/board_queries.h"
 #include "board/query_cache.h"
-#include "board/query_kinds.h"
 #include "github/errors.h"
 #include "github/graphql_operations.h"
 #include "github/rest_operations.h"
@@ -21,12 +20,12 @@ QCoro::Task<CardList> GitHubSyncApi::fetchCards(QString projectId)
     if (!columns)
         columns = co_await fetchColumnsOfProject(m_transport, projectId, m_token);
     const QString statusFieldId = columns->statusField ? columns->statusField->id : QString();
-    const QJsonArray items = co_await fetchAllProjectItems(m_transport, projectId, m_token);
-    CardList cards = projectItemsToCards(items, statusFieldId);
+    const CardList cards = co_await fetchCardsOfProject(m_transport, projectId, m_token, statusFieldId);
     if (m_cache)
         m_cache->setData(query_keys::projectItems(projectId), QVariant::fromValue(cards));
     co_return cards;
 }
+
 int GitHubSyncApi::boardVersion(const QString &projectId) const
 {
     if (!m_cache)
@@ -34,7 +33,6 @@ int GitHubSyncApi::boardVersion(const QString &projectId) const
     const std::optional<QueryState> state = m_cache->state(query_keys::projectItems(projectId));
     return state ? state->dataUpdateCount : -1;
 }
-
 
 QCoro::Task<QJsonArray> GitHubSyncApi::fetchComments(QString repoFullName, int issueNumber)
 {
@@ -96,6 +94,7 @@ QCoro::Task<CreatedDraft> GitHubSyncApi::addDraft(QString projectId, QString tit
         item.value(QLatin1String("content")).toObject().value(QLatin1String("id")).toString()};
     co_return created;
 }
+
 QCoro::Task<> SyncApi::setPosition(QString projectId, QString itemId, QString afterId)
 {
     Q_UNUSED(projectId);
@@ -111,6 +110,5 @@ QCoro::Task<> GitHubSyncApi::setPosition(QString projectId, QString itemId, QStr
     const QJsonObject data = co_await updateItemPosition(m_transport, projectId, itemId, after, m_token);
     Q_UNUSED(data);
 }
-
 
 } // namespace quorvel

@@ -51,9 +51,9 @@ public:
     GitHubSyncApi(GitHubTransport *transport, QueryCache *cache, QString token);
 
     QCoro::Task<CardList> fetchCards(QString projectId) override;
+    [[nodiscard]] int boardVersion(const QString &projectId) const override;
     QCoro::Task<QJsonArray> fetchComments(QString repoFullName, int issueNumber) override;
     QCoro::Task<> setStatus(QString projectId, QString itemId, QString fieldId, QString optionId) override;
-    [[nodiscard]] int boardVersion(const QString &projectId) const override;
     QCoro::Task<> updateIssue(QString nodeId, EditFields fields) override;
     QCoro::Task<> updateDraft(QString nodeId, EditFields fields) override;
     QCoro::Task<> addLabel(QString labelableId, QString labelId) override;

@@ -346,17 +346,6 @@ bool CardPanelViewModel::cardChangesHaveProblem() const
     return false;
 }
 
-QVariantList CardPanelViewModel::pickerLabels() const
-{
-    QVariantList list;
-    for (const Label &l : filterLabels(m_repoLabels, m_labelFilter)) {
-        QVariantMap map = labelMap(l);
-        map.insert(QStringLiteral("onCard"), m_card && labelAction(*m_card, l.id) == QLatin1String("remove"));
-        list << map;
-    }
-    return list;
-}
-
 bool CardPanelViewModel::canConvert() const
 {
     return !blocked() && !m_homeRepoId.isEmpty() && m_convertPhase.isEmpty();
@@ -577,7 +566,7 @@ void CardPanelViewModel::toggleLabel(const QString &labelId)
         }
     }
     if (label)
-        runLabel(action, *label);
+        runLabel(*action, *label);
 }
 
 QCoro::Task<> CardPanelViewModel::runLabel(LabelAction action, Label label)

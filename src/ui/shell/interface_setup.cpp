@@ -359,7 +359,7 @@ void Interface::updateMutationContext()
     const auto &project = m_selection->state().selectedProject;
     if (project) {
         context.projectId = project->id;
-        const auto columns = m_cache->dataAs<ProjectColumns>(projectColumnsKey(project->id));
+        const auto columns = m_cache->dataAs<ProjectColumns>(query_keys::projectColumns(project->id));
         if (columns && columns->statusField)
             context.statusFieldId = columns->statusField->id;
     }

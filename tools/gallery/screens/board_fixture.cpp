@@ -578,8 +578,7 @@ Change baseChange(const QString &id, ChangeKind kind, const QString &itemId, con
     c.projectId = sample::kProject;
     c.cardTitle = cardTitle;
     c.createdAt = nowMs() - 20 * 60000;
-    if (!state.isEmpty())
-        c.state = state;
+    c.state = state;
     return c;
 }
 
