@@ -150,7 +150,8 @@ private Q_SLOTS:
                                     QJsonValue(QStringLiteral("100"))}));
         QCOMPARE(cards[119].itemId, QStringLiteral("I119"));
         QCOMPARE(cards[0].state, std::optional<QString>(QStringLiteral("OPEN")));
-        QVERIFY(!cards[1].state); // merged, read from prState
+        // Merged, read from prState: kept, so that "is:merged" can find it.
+        QCOMPARE(cards[1].state, std::optional<QString>(QStringLiteral("MERGED")));
         QCOMPARE(cards[1].statusOptionId, std::optional<QString>(QStringLiteral("todo")));
     }
 

@@ -409,10 +409,14 @@ private Q_SLOTS:
         QSignalSpy finished(rig.scheduler.get(), &SyncScheduler::drainFinished);
         rig.cache->setData(query_keys::projectItems(rig.projectId), QVariant::fromValue(rig.remoteCards()));
 
-        rig.queue->enqueue(rig.recordMove(0, 1));
+        // Both recorded first: recording reads GitHub, and an answer read before the drain's
+        // moves but written after them would leave an older board in the cache.
+        const Change first = rig.recordMove(0, 1);
+        const Change second = rig.recordMove(1, 2);
+        rig.queue->enqueue(first);
         rig.scheduler->requestSync();
         QVERIFY(rig.scheduler->isRunning());
-        rig.queue->enqueue(rig.recordMove(1, 2));
+        rig.queue->enqueue(second);
         rig.scheduler->requestSync(); // taken by the running drain, or by the one after it
         QTRY_VERIFY(!rig.scheduler->isRunning());
         QVERIFY(rig.queue->getOps().isEmpty());

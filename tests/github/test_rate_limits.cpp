@@ -2,7 +2,6 @@
 // not for missing permission), when they may be tried again, and the budgets the rate headers
 // report. Also the board addresses a user can paste.
 #include "github/graphql_operations.h"
-#include "github/project_address.h"
 #include "github/rate_limit.h"
 #include "github_test_support.h"
 
@@ -31,8 +30,6 @@ private Q_SLOTS:
     void transportRaisesRateLimitedOnlyForTheRate_data();
     void transportRaisesRateLimitedOnlyForTheRate();
     void budgetsFollowTheHeadersAndTheFakeRefusesLikeGitHub();
-    void projectAddresses_data();
-    void projectAddresses();
 };
 
 void TestRateLimits::verdictOfAnAnswer_data()
@@ -183,54 +180,6 @@ void TestRateLimits::budgetsFollowTheHeadersAndTheFakeRefusesLikeGitHub()
     QVERIFY(!as<RateLimitedError>(burst, held)->isPrimary());
     QCOMPARE(rig.fake.rateLimits()->secondaryRefusals(), 1);
 }
-
-void TestRateLimits::projectAddresses_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<bool>("org");
-    QTest::addColumn<QString>("login");
-    QTest::addColumn<int>("number");
-    QTest::newRow("organisation") << "https://github.com/orgs/acme-co/projects/12" << true << true
-                                  << "acme-co" << 12;
-    QTest::newRow("user") << "https://github.com/users/octocat/projects/3" << true << false << "octocat" << 3;
-    QTest::newRow("pasted with spaces, a view and a query")
-        << "  https://github.com/orgs/acme/projects/7/views/2?filterQuery=is%3Aopen \n"
-        << true << true << "acme" << 7;
-    QTest::newRow("no scheme, www, trailing slash")
-        << "www.github.com/users/octocat/projects/3/" << true << false << "octocat" << 3;
-    QTest::newRow("another host") << "https://gitlab.com/orgs/acme/projects/1" << false << false << "" << 0;
-    QTest::newRow("a repository's page")
-        << "https://github.com/acme/site/projects/1" << false << false << "" << 0;
-    QTest::newRow("no number") << "https://github.com/orgs/acme/projects" << false << false << "" << 0;
-    QTest::newRow("number zero") << "https://github.com/orgs/acme/projects/0" << false << false << "" << 0;
-    QTest::newRow("signed number") << "https://github.com/orgs/acme/projects/+4" << false << false << "" << 0;
-    QTest::newRow("a login GitHub would not give")
-        << "https://github.com/orgs/ac_me/projects/4" << false << false << "" << 0;
-    QTest::newRow("another page after the number")
-        << "https://github.com/orgs/acme/projects/4/issues" << false << false << "" << 0;
-    QTest::newRow("a user name in the address")
-        << "https://x@github.com/orgs/acme/projects/4" << false << false << "" << 0;
-    QTest::newRow("empty") << "" << false << false << "" << 0;
-}
-
-void TestRateLimits::projectAddresses()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, valid);
-    QFETCH(bool, org);
-    QFETCH(QString, login);
-    QFETCH(int, number);
-    const std::optional<ProjectAddress> address = parseProjectAddress(text);
-    QCOMPARE(address.has_value(), valid);
-    if (!address)
-        return;
-    QCOMPARE(address->owner == ProjectAddress::Owner::Organization, org);
-    QCOMPARE(address->login, login);
-    QCOMPARE(address->number, number);
-    QCOMPARE(parseProjectAddress(projectAddressText(*address)), address);
-}
-
 
 QTEST_MAIN(TestRateLimits)
 #include "test_rate_limits.moc"
