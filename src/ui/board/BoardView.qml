@@ -324,7 +324,8 @@ Rectangle {
     }
     // Ctrl+Z and Ctrl+Shift+Z take board actions back and forth; in a text field they are the
     // field's own.
-    readonly property bool typing: view.Window.activeFocusItem !== null && view.Window.activeFocusItem.cursorPosition !== undefined
+    readonly property bool typing: view.Window.activeFocusItem instanceof TextInput
+                                   || view.Window.activeFocusItem instanceof TextEdit
     Shortcut {
         sequences: ["Ctrl+Z"]
         enabled: view.model.screen === "board" && view.model.undo.canUndo && !view.model.dragging && !view.typing
@@ -342,8 +343,9 @@ Rectangle {
     Connections {
         target: view.model.keyboard
         function onMenuRequested(itemId) {
-            const focused = view.Window.activeFocusItem
-            if (focused && focused.isCard && focused.itemId === itemId) moveMenu.openFor(focused)
+            const focused = view.Window.activeFocusItem as CardDelegate
+            if (focused && focused.itemId === itemId)
+                moveMenu.openFor(focused)
         }
     }
     // Focus that goes to a control (the search, a button, the panel) leaves the cards; focus that
@@ -352,7 +354,7 @@ Rectangle {
         target: view.Window.window
         function onActiveFocusItemChanged() {
             const item = view.Window.activeFocusItem
-            if (item && !item.isCard && item.activeFocusOnTab && !moveMenu.visible)
+            if (item && !(item instanceof CardDelegate) && item.activeFocusOnTab && !moveMenu.visible)
                 view.model.keyboard.setFocusedId("")
         }
     }

@@ -13,7 +13,7 @@ T.Menu {
     property string itemId: ""
     property string cardTitle: ""
     property var lanes: []
-    property Item returnFocus: null
+    property CardDelegate returnFocus: null
 
     function openFor(card) {
         itemId = card.itemId

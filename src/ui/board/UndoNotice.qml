@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Board
 
 // "Moved to Done · Undo": after each board action, for five seconds (longer while the pointer or
 // the keyboard is on it), a small bar that takes the action back. Its text is announced; Tab
@@ -9,7 +10,7 @@ Rectangle {
     id: bar
     objectName: "undoNotice"
     // The board's UndoHistory (a type from below the interface, not yet known to QML by name).
-    required property var history
+    required property UndoHistory history
     readonly property bool held: hover.hovered || undoButton.activeFocus || closeButton.activeFocus
 
     visible: history.notice !== ""

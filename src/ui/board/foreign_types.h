@@ -1,6 +1,7 @@
 #pragma once
 
 #include "changes/change_queue.h"
+#include "changes/undo_history.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -14,6 +15,13 @@ struct ChangeQueueType {
     QML_FOREIGN(quorvel::ChangeQueue)
     QML_NAMED_ELEMENT(ChangeQueue)
     QML_UNCREATABLE("Made by the interface")
+};
+
+struct UndoHistoryType {
+    Q_GADGET
+    QML_FOREIGN(quorvel::UndoHistory)
+    QML_NAMED_ELEMENT(UndoHistory)
+    QML_UNCREATABLE("Made by the board")
 };
 
 } // namespace quorvel::qml_foreign
