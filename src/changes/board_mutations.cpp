@@ -45,8 +45,9 @@ qint64 nowOf(const QPointer<QueryCache> &cache)
 QCoro::Task<MutationResult> sendNow(GitHubTransport *t, QPointer<QueryCache> cache, QString token,
                                     Change change)
 {
-    GitHubSyncApi api(t, cache, std::move(token));
-    co_await sendChange(&api, std::move(change));
+    GitHubSyncApi api(t, cache, token);
+    QCoro::Task<> sending = sendChange(&api, change);
+    co_await sending;
     co_return MutationResult{};
 }
 

@@ -5,28 +5,40 @@
 
 namespace quorvel {
 
+// Each request is a named task awaited on its own line: a temporary argument inside a co_await
+// expression is destroyed twice by the compiler this program is built with.
 QCoro::Task<> sendChange(SyncApi *api, Change change)
 {
     switch (change.kind) {
-    case ChangeKind::Move:
-        co_await api->setStatus(change.projectId, change.itemId, change.fieldId, change.toOptionId);
+    case ChangeKind::Move: {
+        QCoro::Task<> sending =
+            api->setStatus(change.projectId, change.itemId, change.fieldId, change.toOptionId);
+        co_await sending;
         co_return;
-    case ChangeKind::Edit:
-        if (change.target == EditTarget::Draft)
-            co_await api->updateDraft(change.nodeId,
-                                      EditFields{change.changes.title, change.changes.body, {}});
-        else
-            co_await api->updateIssue(change.nodeId, change.changes);
+    }
+    case ChangeKind::Edit: {
+        if (change.target == EditTarget::Draft) {
+            const EditFields fields{change.changes.title, change.changes.body, {}};
+            QCoro::Task<> sending = api->updateDraft(change.nodeId, fields);
+            co_await sending;
+        } else {
+            QCoro::Task<> sending = api->updateIssue(change.nodeId, change.changes);
+            co_await sending;
+        }
         co_return;
-    case ChangeKind::Label:
-        if (change.action == LabelAction::Add)
-            co_await api->addLabel(change.labelableId, change.label.id);
-        else
-            co_await api->removeLabel(change.labelableId, change.label.id);
+    }
+    case ChangeKind::Label: {
+        QCoro::Task<> sending = change.action == LabelAction::Add
+                                    ? api->addLabel(change.labelableId, change.label.id)
+                                    : api->removeLabel(change.labelableId, change.label.id);
+        co_await sending;
         co_return;
-    case ChangeKind::Position:
-        co_await api->setPosition(change.projectId, change.itemId, change.afterId);
+    }
+    case ChangeKind::Position: {
+        QCoro::Task<> sending = api->setPosition(change.projectId, change.itemId, change.afterId);
+        co_await sending;
         co_return;
+    }
     case ChangeKind::Comment:
     case ChangeKind::Create:
     case ChangeKind::Unknown:

@@ -95,7 +95,8 @@ QCoro::Task<ReplayOutcome> replayMove(Change change, SyncApi *api, DrainBoards *
         co_return done();
     if (!change.force.value_or(false) && card->statusOptionId != change.baseOptionId)
         co_return conflict(moveConflictMessage(card->statusName, change.toOptionName));
-    co_await sendChange(api, change);
+    QCoro::Task<> sending = sendChange(api, change);
+    co_await sending;
     // The list may have been refetched meanwhile: look the card up again.
     if (Card *again = findCard(&boards->cards[change.projectId], change.itemId))
         applyChange(*again, change);
@@ -132,7 +133,8 @@ QCoro::Task<ReplayOutcome> replayEdit(Change change, SyncApi *api, DrainBoards *
     if (!apply.isEmpty()) {
         Change sent = change;
         sent.changes = apply;
-        co_await sendChange(api, sent);
+        QCoro::Task<> sending = sendChange(api, sent);
+        co_await sending;
         if (Card *again = findCard(&boards->cards[change.projectId], change.itemId))
             applyChange(*again, sent);
     }
@@ -155,7 +157,8 @@ QCoro::Task<ReplayOutcome> replayLabel(Change change, SyncApi *api, DrainBoards 
     const bool adding = change.action == LabelAction::Add;
     if (has == adding)
         co_return done();
-    co_await sendChange(api, change);
+    QCoro::Task<> sending = sendChange(api, change);
+    co_await sending;
     // The list may have been refetched meanwhile: look the card up again.
     if (Card *again = findCard(&boards->cards[change.projectId], change.itemId))
         applyChange(*again, change);

@@ -17,10 +17,13 @@ QCoro::Task<CardList> GitHubSyncApi::fetchCards(QString projectId)
     std::optional<ProjectColumns> columns;
     if (m_cache)
         columns = m_cache->dataAs<ProjectColumns>(query_keys::projectColumns(projectId));
-    if (!columns)
-        columns = co_await fetchColumnsOfProject(m_transport, projectId, m_token);
+    if (!columns) {
+        QCoro::Task<ProjectColumns> fetching = fetchColumnsOfProject(m_transport, projectId, m_token);
+        columns = co_await fetching;
+    }
     const QString statusFieldId = columns->statusField ? columns->statusField->id : QString();
-    const CardList cards = co_await fetchCardsOfProject(m_transport, projectId, m_token, statusFieldId);
+    QCoro::Task<CardList> fetching = fetchCardsOfProject(m_transport, projectId, m_token, statusFieldId);
+    const CardList cards = co_await fetching;
     if (m_cache)
         m_cache->setData(query_keys::projectItems(projectId), QVariant::fromValue(cards));
     co_return cards;
