@@ -1,6 +1,6 @@
 // The floor of the start-up benchmark: a QML program that shows N cards in five plain lanes and
 // reports its first frame with cards exactly as the program does (shell/dev_report.h).
-#include "shell/dev_report.h"
+#include "app/dev_report.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/board_types.h" // plain records only; nothing from the board library is linked
+#include "model/board_types.h"
 
 #include <QJsonObject>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/board_types.h"
+#include "model/board_types.h"
 
 #include <QAbstractListModel>
 #include <QHash>

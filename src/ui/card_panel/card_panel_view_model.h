@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/board_queries.h"
-#include "board/board_types.h"
+#include "model/board_types.h"
 #include "board/query_cache.h"
 #include "changes/change.h"
 #include "ui/card_panel/card_label_picker.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/board_rules.h"
-#include "board/board_types.h"
+#include "model/board_types.h"
 
 #include <QColor>
 #include <QList>

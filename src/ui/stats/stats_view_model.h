@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/board_types.h"
+#include "model/board_types.h"
 #include "ui/stats/board_stats.h"
 #include "ui/stats/stats_rows_model.h"
 

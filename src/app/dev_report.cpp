@@ -1,4 +1,4 @@
-#include "shell/dev_report.h"
+#include "app/dev_report.h"
 
 #include <QFile>
 #include <QHash>

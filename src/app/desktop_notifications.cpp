@@ -1,4 +1,4 @@
-#include "desktop_notifications.h"
+#include "app/desktop_notifications.h"
 
 #include "changes/change_queue.h"
 #include "changes/sync_scheduler.h"

@@ -1,4 +1,4 @@
-#include "address_opener.h"
+#include "app/address_opener.h"
 
 #include "board/board_queries.h"
 #include "board/query_cache.h"

@@ -1,6 +1,6 @@
 #include "shell/app_paths.h"
-#include "shell/application.h"
-#include "shell/command_line.h"
+#include "app/application.h"
+#include "app/command_line.h"
 
 #include <QCoreApplication>
 #include <cstdio>
