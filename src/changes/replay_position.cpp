@@ -2,19 +2,22 @@
 
 #include "changes/change_rules.h"
 
+#include <QCoreApplication>
+
 namespace quorvel {
 
 QString positionConflictMessage()
 {
-    return QStringLiteral(
-        "Someone moved this card within the board on GitHub while you were offline, so its new place "
-        "wasn't applied.");
+    return QCoreApplication::translate("Replay",
+                                       "Someone moved this card within the board on GitHub while you were "
+                                       "offline, so its new place wasn't applied.");
 }
 
 QString positionAnchorGoneMessage()
 {
-    return QStringLiteral("The card you put this one after is no longer on the board on GitHub, so its new "
-                          "place wasn't applied.");
+    return QCoreApplication::translate("Replay",
+                                       "The card you put this one after is no longer on the board on "
+                                       "GitHub, so its new place wasn't applied.");
 }
 
 namespace {

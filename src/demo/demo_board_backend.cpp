@@ -17,7 +17,8 @@ namespace {
 // the database back; it fails like a request that reached the transport with the demo token.
 [[noreturn]] void demoLeft()
 {
-    throw GitHubApiError(400, QStringLiteral("Not available on the demo board."));
+    throw GitHubApiError(400,
+                         QCoreApplication::translate("GitHubErrors", "Not available on the demo board."));
 }
 
 QString storeKey()

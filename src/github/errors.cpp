@@ -1,5 +1,6 @@
 #include "errors.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -27,7 +28,7 @@ bool isNetworkError(const std::exception_ptr &error)
 QString errorMessage(const std::exception_ptr &error)
 {
     if (!error)
-        return QStringLiteral("Something went wrong");
+        return QCoreApplication::translate("GitHubErrors", "Something went wrong");
     try {
         std::rethrow_exception(error);
     } catch (const GitHubError &e) {
@@ -35,7 +36,7 @@ QString errorMessage(const std::exception_ptr &error)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Something went wrong");
+        return QCoreApplication::translate("GitHubErrors", "Something went wrong");
     }
 }
 
@@ -62,35 +63,39 @@ QString errorDetail(const QByteArray &body, const QString &statusText)
     detail.truncate(kDetailLimit);
     if (!detail.isEmpty())
         return detail;
-    return statusText.isEmpty() ? QStringLiteral("Request failed") : statusText;
+    return statusText.isEmpty() ? QCoreApplication::translate("GitHubErrors", "Request failed") : statusText;
 }
 
 QString graphqlErrorDetail(const QJsonArray &errors)
 {
     const QJsonValue message = errors.at(0).toObject().value(QLatin1String("message"));
     if (!message.isString())
-        return QStringLiteral("GraphQL error");
+        return QCoreApplication::translate("GitHubErrors", "GraphQL error");
     return message.toString().left(kDetailLimit);
 }
 
 QString describeChangeFailure(const std::exception_ptr &error)
 {
     if (!error)
-        return QStringLiteral("Something went wrong");
+        return QCoreApplication::translate("GitHubErrors", "Something went wrong");
     try {
         std::rethrow_exception(error);
     } catch (const GitHubApiError &e) {
         const int s = e.status();
         if (s == 401)
-            return QStringLiteral("GitHub didn't accept your token. Check it in Settings, then retry.");
+            return QCoreApplication::translate(
+                "GitHubErrors", "GitHub didn't accept your token. Check it in Settings, then retry.");
         if (s == 403)
-            return QStringLiteral("You don't have permission to make this change on GitHub.");
+            return QCoreApplication::translate("GitHubErrors",
+                                               "You don't have permission to make this change on GitHub.");
         if (s == 404 || s == 410)
-            return QStringLiteral("GitHub couldn't find it. It may have been deleted.");
+            return QCoreApplication::translate("GitHubErrors",
+                                               "GitHub couldn't find it. It may have been deleted.");
         if (s == 422)
-            return QStringLiteral("GitHub didn't accept this change.");
+            return QCoreApplication::translate("GitHubErrors", "GitHub didn't accept this change.");
         if (s >= 500)
-            return QStringLiteral("GitHub had a problem. Try again in a moment.");
+            return QCoreApplication::translate("GitHubErrors",
+                                               "GitHub had a problem. Try again in a moment.");
         static const QRegularExpression prefix(QStringLiteral("^GitHub API error \\d+: "));
         QString text = e.message();
         return text.remove(prefix);
@@ -99,7 +104,7 @@ QString describeChangeFailure(const std::exception_ptr &error)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Something went wrong");
+        return QCoreApplication::translate("GitHubErrors", "Something went wrong");
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QString>
 #include <exception>
@@ -41,11 +42,12 @@ class NetworkError : public GitHubError {
 public:
     static QString unreachableText()
     {
-        return QStringLiteral("Couldn't reach GitHub. Check your connection.");
+        return QCoreApplication::translate("GitHubErrors", "Couldn't reach GitHub. Check your connection.");
     }
     static QString droppedText()
     {
-        return QStringLiteral("The connection to GitHub dropped. Check your connection.");
+        return QCoreApplication::translate("GitHubErrors",
+                                           "The connection to GitHub dropped. Check your connection.");
     }
     explicit NetworkError(bool answerBegun = false)
         : GitHubError(answerBegun ? droppedText() : unreachableText())
@@ -60,7 +62,10 @@ protected:
 // The whole exchange took longer than its deadline.
 class TimeoutError : public NetworkError {
 public:
-    TimeoutError() : NetworkError(WithText{}, QStringLiteral("GitHub didn't answer in time")) {}
+    TimeoutError()
+        : NetworkError(WithText{},
+                       QCoreApplication::translate("GitHubErrors", "GitHub didn't answer in time"))
+    {}
     [[nodiscard]] QString name() const override { return QStringLiteral("TimeoutError"); }
 };
 

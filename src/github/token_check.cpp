@@ -2,6 +2,7 @@
 
 #include "github/transport.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -72,24 +73,26 @@ ScopeFindings applyScopeRules(const QStringList &scopes)
     ScopeFindings findings;
     const auto has = [&scopes](const char *scope) { return scopes.contains(QLatin1String(scope)); };
     if (!has("project") && !has("read:project"))
-        findings.errors.append(QStringLiteral(
-            "The token is missing the \u201cproject\u201d scope, so it can't open your boards."));
+        findings.errors.append(QCoreApplication::translate(
+            "TokenCheck", "The token is missing the “project” scope, so it can't open your boards."));
     else if (!has("project"))
-        findings.warnings.append(QStringLiteral("The token can read boards but not change them (it has "
-                                                "\u201cread:project\u201d, not \u201cproject\u201d)."));
-    if (!has("repo") && !has("public_repo"))
-        findings.errors.append(QStringLiteral(
-            "The token is missing the \u201crepo\u201d scope, so it can't read or edit issues."));
-    else if (!has("repo"))
         findings.warnings.append(
-            QStringLiteral("Only public repositories: issues in private repositories won't show."));
+            QCoreApplication::translate("TokenCheck", "The token can read boards but not change them (it has "
+                                                      "“read:project”, not “project”)."));
+    if (!has("repo") && !has("public_repo"))
+        findings.errors.append(QCoreApplication::translate(
+            "TokenCheck", "The token is missing the “repo” scope, so it can't read or edit issues."));
+    else if (!has("repo"))
+        findings.warnings.append(QCoreApplication::translate(
+            "TokenCheck", "Only public repositories: issues in private repositories won't show."));
     findings.needsOrgProbe = !has("read:org") && !has("admin:org") && !has("write:org");
     return findings;
 }
 
 QString orgScopeNote()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "TokenCheck",
         "Boards owned by an organisation need the read:org permission. Your own boards work without it.");
 }
 
@@ -120,13 +123,15 @@ QCoro::Task<TokenCheck> checkToken(GitHubTransport *transport, QString token)
 
     const int status = answer.value(QLatin1String("status")).toInt();
     if (status == 401) {
-        check.errors.append(QStringLiteral(
+        check.errors.append(QCoreApplication::translate(
+            "TokenCheck",
             "GitHub didn't accept this token. Check you copied all of it and that it hasn't expired."));
         co_return check;
     }
     if (status < 200 || status > 299) {
-        check.errors.append(
-            QStringLiteral("GitHub answered with an error (%1). Try again in a moment.").arg(status));
+        check.errors.append(QCoreApplication::translate(
+                                "TokenCheck", "GitHub answered with an error (%1). Try again in a moment.")
+                                .arg(status));
         co_return check;
     }
 
@@ -146,9 +151,9 @@ QCoro::Task<TokenCheck> checkToken(GitHubTransport *transport, QString token)
                 check.notes.append(orgScopeNote());
         }
     } else if (check.kind == u"fine-grained") {
-        check.warnings.append(
-            QStringLiteral("Fine-grained tokens can't open boards owned by your personal account, "
-                           "and only reach one organisation. A classic token is the better fit."));
+        check.warnings.append(QCoreApplication::translate(
+            "TokenCheck", "Fine-grained tokens can't open boards owned by your personal account, "
+                          "and only reach one organisation. A classic token is the better fit."));
     }
 
     check.ok = check.errors.isEmpty();

@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -175,8 +176,23 @@ int main(int argc, char **argv)
         QStringLiteral("SECONDS"));
     const QCommandLineOption backendOption(QStringLiteral("default-backend"),
                                            QStringLiteral("Qt Quick's own backend instead of software."));
-    parser.addOptions({outOption, onlyOption, listOption, idleOption, backendOption});
+    const QCommandLineOption translationOption(
+        QStringLiteral("translation"),
+        QStringLiteral("Draw the screens through this translation (.qm), e.g. the build's pseudo-translation "
+                       "translations/quorvel_pseudo.qm, whose texts all stand between ⟦ ⟧."),
+        QStringLiteral("FILE"));
+    parser.addOptions({outOption, onlyOption, listOption, idleOption, backendOption, translationOption});
     parser.process(app);
+
+    QTranslator translator;
+    if (parser.isSet(translationOption)) {
+        if (!translator.load(parser.value(translationOption))) {
+            std::fprintf(stderr, "gallery: %s is not a translation\n",
+                         qPrintable(parser.value(translationOption)));
+            return 2;
+        }
+        QCoreApplication::installTranslator(&translator);
+    }
 
     if (parser.isSet(listOption)) {
         for (const auto &screen : gallery::screens())

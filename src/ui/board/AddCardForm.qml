@@ -45,7 +45,7 @@ Rectangle {
         spacing: 6
         AppTextField {
             id: titleField
-            placeholderText: "Card title…"
+            placeholderText: qsTr("Card title…")
             Layout.fillWidth: true
             Keys.onPressed: event => {
                 if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !(event.modifiers & Qt.ShiftModifier)) {
@@ -58,13 +58,13 @@ Rectangle {
         AppButton {
             visible: !form.withDescription
             variant: "link"; size: "small"
-            text: "+ Add description"
+            text: qsTr("+ Add description")
             onClicked: { form.withDescription = true; description.forceActiveFocus() }
         }
         AppTextArea {
             id: description
             visible: form.withDescription
-            placeholderText: "Add a description…"
+            placeholderText: qsTr("Add a description…")
             Layout.fillWidth: true
             Layout.preferredHeight: 3 * 20
             Keys.onEscapePressed: form.close()
@@ -73,12 +73,12 @@ Rectangle {
             spacing: 6
             AppButton {
                 size: "small"
-                text: form.board.adding ? "Adding…" : "Add card"
+                text: form.board.adding ? qsTr("Adding…") : qsTr("Add card")
                 enabled: titleField.text.trim() !== "" && !form.board.adding
-                toolTipText: form.board.online ? "" : "Offline: the card is added on GitHub when you reconnect"
+                toolTipText: form.board.header.online ? "" : qsTr("Offline: the card is added on GitHub when you reconnect")
                 onClicked: form.submit()
             }
-            AppButton { size: "small"; variant: "ghost"; text: "Cancel"; onClicked: form.close() }
+            AppButton { size: "small"; variant: "ghost"; text: qsTr("Cancel"); onClicked: form.close() }
         }
         Text {
             textFormat: Text.PlainText

@@ -57,8 +57,8 @@ Rectangle {
     activeFocusOnTab: !overlay
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Accessible.description: lifted ? "Lifted. Arrow keys move it, Enter drops it, Escape puts it back."
-                                   : "Enter opens it. M moves it with the arrow keys; Shift+F10 moves it to another column."
+    Accessible.description: lifted ? qsTr("Lifted. Arrow keys move it, Enter drops it, Escape puts it back.")
+                                   : qsTr("Enter opens it. M moves it with the arrow keys; Shift+F10 moves it to another column.")
 
     // The keyboard's focused card takes the focus wherever it is drawn (after a move it is a
     // new delegate in another lane).
@@ -188,7 +188,7 @@ Rectangle {
                 visible: card.isDraft
                 y: Math.round((parent.height - height) / 2)
                 width: Math.ceil(implicitWidth)
-                text: "Draft"
+                text: qsTr("Draft")
                 font.pixelSize: 11
                 color: Theme.mutedForeground
                 padding: 2
@@ -229,7 +229,7 @@ Rectangle {
                 activeFocusOnTab: visible
                 function open() { card.openExternal(card.url) }
                 Accessible.role: Accessible.Link
-                Accessible.name: "Open on GitHub"
+                Accessible.name: qsTr("Open on GitHub")
                 Accessible.onPressAction: linkIcon.open()
                 Keys.onReturnPressed: linkIcon.open()
                 Keys.onEnterPressed: linkIcon.open()
@@ -240,7 +240,7 @@ Rectangle {
                     color: Theme.mutedForeground
                 }
                 FocusRing { shown: linkIcon.activeFocus }
-                PlainToolTip { text: "Open on GitHub"; shown: linkHover.hovered }
+                PlainToolTip { text: qsTr("Open on GitHub"); shown: linkHover.hovered }
                 HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: linkIcon.open() }
             }

@@ -19,7 +19,7 @@ Flickable {
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.ToolBar
-    Accessible.name: "Columns"
+    Accessible.name: qsTr("Columns")
 
     // The current pill stays in sight as the lanes are swiped.
     onCurrentLaneChanged: {
@@ -52,7 +52,7 @@ Flickable {
                 rightPadding: 12
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
-                Accessible.name: name + ", " + total + (total === 1 ? " item" : " items")
+                Accessible.name: total === 1 ? qsTr("%1, 1 item").arg(name) : qsTr("%1, %n items", "", total).arg(name)
                 Accessible.selected: current
                 // Qt's button templates drop a screen reader's Press; it shows the lane as a tap does.
                 Accessible.onPressAction: pill.clicked()

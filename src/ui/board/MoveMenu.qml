@@ -112,15 +112,15 @@ T.Menu {
         background: null
     }
 
-    Heading { text: "Move to…" }
+    Heading { text: qsTr("Move to…") }
     Choice {
         objectName: "moveTop"
-        text: "Top of lane"
+        text: qsTr("Top of lane")
         onTriggered: menu.choose(menu.currentLane, true)
     }
     Choice {
         objectName: "moveBottom"
-        text: "Bottom of lane"
+        text: qsTr("Bottom of lane")
         onTriggered: menu.choose(menu.currentLane, false)
     }
     T.MenuSeparator {

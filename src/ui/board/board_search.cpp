@@ -15,10 +15,9 @@ BoardSearch::BoardSearch(BoardViewModel *board) : QObject(board), m_board(board)
 void BoardSearch::readQuery()
 {
     const CardFilter filter = parseCardFilter(m_board->searchText(), {m_board->viewerLogin(), 0});
-    const QString text =
-        filter.notUnderstood.isEmpty()
-            ? QString()
-            : QStringLiteral("Not understood: %1").arg(filter.notUnderstood.join(QLatin1String(", ")));
+    const QString text = filter.notUnderstood.isEmpty()
+                             ? QString()
+                             : tr("Not understood: %1").arg(filter.notUnderstood.join(QLatin1String(", ")));
     if (text == m_notUnderstood)
         return;
     m_notUnderstood = text;

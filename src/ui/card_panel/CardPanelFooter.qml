@@ -25,7 +25,7 @@ Rectangle {
                 objectName: "toggleState"
                 visible: footer.type === "ISSUE"
                 variant: "outline"; size: "small"
-                text: footer.model && footer.model.issueState === "OPEN" ? "Close issue" : "Reopen issue"
+                text: footer.model && footer.model.issueState === "OPEN" ? qsTr("Close issue") : qsTr("Reopen issue")
                 enabled: footer.model && !footer.model.sendingIssueEdit
                 onClicked: footer.model.toggleIssueState()
             }
@@ -33,8 +33,8 @@ Rectangle {
                 objectName: "convertButton"
                 visible: footer.type === "DRAFT_ISSUE"
                 variant: "outline"; size: "small"
-                text: !footer.model ? "" : footer.model.convertPhase === "waiting" ? "Waiting to convert…"
-                      : footer.model.convertPhase === "running" ? "Converting…" : "Convert to issue"
+                text: !footer.model ? "" : footer.model.convertPhase === "waiting" ? qsTr("Waiting to convert…")
+                      : footer.model.convertPhase === "running" ? qsTr("Converting…") : qsTr("Convert to issue")
                 enabled: footer.model && footer.model.canConvert
                 toolTipText: footer.model ? footer.model.convertToolTip : ""
                 onClicked: footer.model.convert()
@@ -45,7 +45,7 @@ Rectangle {
                 visible: (footer.type === "ISSUE" || footer.type === "DRAFT_ISSUE") && footer.model && !footer.model.confirmingDelete
                 variant: "plain"; size: "small"; iconName: "trash"
                 textColor: Theme.destructive
-                text: footer.type === "ISSUE" ? "Delete issue" : "Delete draft"
+                text: footer.type === "ISSUE" ? qsTr("Delete issue") : qsTr("Delete draft")
                 enabled: footer.model && (footer.model.local || !footer.model.offline)
                 toolTipText: footer.model && footer.model.offline && !footer.model.local ? footer.offlineText : ""
                 onClicked: footer.model.askDelete()
@@ -54,20 +54,20 @@ Rectangle {
                 objectName: "confirmDelete"
                 visible: footer.model && footer.model.confirmingDelete
                 variant: "destructive"; size: "small"
-                text: "Confirm delete"
+                text: qsTr("Confirm delete")
                 enabled: footer.model && (footer.model.local || !footer.model.offline) && !footer.model.deleting
                 busy: footer.model ? footer.model.deleting : false
                 onClicked: footer.model.confirmDelete()
             }
             AppButton {
                 visible: footer.model && footer.model.confirmingDelete
-                variant: "plain"; size: "small"; text: "Cancel"
+                variant: "plain"; size: "small"; text: qsTr("Cancel")
                 onClicked: footer.model.cancelDelete()
             }
             AppButton {
                 objectName: "removeButton"
                 visible: footer.type === "PULL_REQUEST"
-                variant: "plain"; size: "small"; text: "Remove from board"
+                variant: "plain"; size: "small"; text: qsTr("Remove from board")
                 enabled: footer.model && !footer.model.blocked && !footer.model.deleting
                 toolTipText: footer.model && footer.model.blocked ? footer.offlineText : ""
                 onClicked: footer.model.confirmDelete()

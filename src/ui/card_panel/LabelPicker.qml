@@ -23,7 +23,7 @@ Rectangle {
         AppTextField {
             objectName: "labelFilter"
             Layout.fillWidth: true
-            placeholderText: "Filter labels…"
+            placeholderText: qsTr("Filter labels…")
             text: picker.model ? picker.model.filter : ""
             onTextEdited: picker.model.filter = text
             onVisibleChanged: if (visible) forceActiveFocus()
@@ -57,7 +57,7 @@ Rectangle {
         }
         BodyText {
             visible: picker.model && picker.model.labels.length === 0
-            text: "No labels found"; muted: true; small: true
+            text: qsTr("No labels found"); muted: true; small: true
         }
     }
 }

@@ -11,7 +11,7 @@ Item {
     implicitWidth: size
     implicitHeight: size
     Accessible.role: Accessible.Animation
-    Accessible.name: "Loading"
+    Accessible.name: qsTr("Loading")
 
     Icon {
         id: ring

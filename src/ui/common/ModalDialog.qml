@@ -140,8 +140,8 @@ T.Popup {
             variant: "plain"
             size: "icon"
             iconName: "x"
-            toolTipText: "Close"
-            Accessible.name: "Close"
+            toolTipText: qsTr("Close")
+            Accessible.name: qsTr("Close")
             enabled: dialog.closable
             implicitHeight: 28
             anchors.top: parent.top

@@ -80,8 +80,8 @@ QString deviceName(const PlatformInfo &platform, qreal windowWidth)
     case OsFamily::IOS:
         return platform.iphoneClass ? QStringLiteral("iPhone") : QStringLiteral("iPad");
     case OsFamily::Android:
-        return windowWidth <= kNarrowMaxWidth ? QStringLiteral("Android phone")
-                                              : QStringLiteral("Android tablet");
+        return windowWidth <= kNarrowMaxWidth ? QCoreApplication::translate("Platform", "Android phone")
+                                              : QCoreApplication::translate("Platform", "Android tablet");
     case OsFamily::Linux:
     case OsFamily::Windows:
         break;

@@ -1,5 +1,6 @@
 #include "time_text.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace quorvel {
@@ -41,14 +42,16 @@ QString clockTime(const QDateTime &moment, const QDateTime &now, const QLocale &
 QString ageText(qint64 minutes)
 {
     if (minutes < 1)
-        return QStringLiteral("just now");
+        return QCoreApplication::translate("TimeText", "just now");
     if (minutes < 60)
-        return QStringLiteral("%1 min ago").arg(minutes);
+        return QCoreApplication::translate("TimeText", "%n min ago", nullptr, int(minutes));
     const qint64 hours = minutes / 60;
     if (hours < 24)
-        return QStringLiteral("%1 h ago").arg(hours);
+        return QCoreApplication::translate("TimeText", "%n h ago", nullptr, int(hours));
     const qint64 days = hours / 24;
-    return days == 1 ? QStringLiteral("1 day ago") : QStringLiteral("%1 days ago").arg(days);
+    // English has no plural form without a translation loaded, so the one day is a text of its own.
+    return days == 1 ? QCoreApplication::translate("TimeText", "1 day ago")
+                     : QCoreApplication::translate("TimeText", "%n days ago", nullptr, int(days));
 }
 
 QString ageText(const QDateTime &moment, const QDateTime &now)

@@ -99,7 +99,8 @@ Item {
         visible: parts.resting
         x: 412
         y: 92
-        text: "z"
+        //: The small letter of the resting figure's snore; a language may snore with another letter.
+        text: qsTr("z", "snore, small")
         color: parts.limbColor
         font.pixelSize: 54
         font.weight: Font.Bold
@@ -110,7 +111,7 @@ Item {
         visible: parts.resting
         x: 452
         y: 40
-        text: "Z"
+        text: qsTr("Z", "snore, large")
         color: parts.limbColor
         font.pixelSize: 70
         font.weight: Font.Bold

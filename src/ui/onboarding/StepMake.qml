@@ -24,7 +24,7 @@ ColumnLayout {
         Heading {
             id: heading
             objectName: "stepHeading"
-            text: "Make a token on GitHub"
+            text: qsTr("Make a token on GitHub")
             Layout.fillWidth: true
         }
         Loader {
@@ -39,7 +39,7 @@ ColumnLayout {
     }
     BodyText {
         muted: true
-        text: "We'll open GitHub with the right boxes already ticked. Sign in if asked, then:"
+        text: qsTr("We'll open GitHub with the right boxes already ticked. Sign in if asked, then:")
         Layout.fillWidth: true
     }
 
@@ -49,11 +49,12 @@ ColumnLayout {
         Accessible.role: Accessible.List
         Repeater {
             model: [
-                "Leave the ticked scopes as they are: " + step.codeSpan(step.model.publicOnly ? "public_repo" : "repo")
-                    + " for issues, " + step.codeSpan("project") + " for boards and " + step.codeSpan("read:org")
-                    + " for your organisations' boards.",
-                "Set <b>Expiration</b> to 90 days. GitHub emails you before it runs out, and you can make a new one here in a minute.",
-                (Platform.touch ? "Tap" : "Click") + " <b>Generate token</b> at the bottom and copy it. GitHub only shows it once."
+                qsTr("Leave the ticked scopes as they are: %1 for issues, %2 for boards and %3 for your organisations' boards.")
+                    .arg(step.codeSpan(step.model.publicOnly ? "public_repo" : "repo")).arg(step.codeSpan("project"))
+                    .arg(step.codeSpan("read:org")),
+                qsTr("Set <b>Expiration</b> to 90 days. GitHub emails you before it runs out, and you can make a new one here in a minute."),
+                Platform.touch ? qsTr("Tap <b>Generate token</b> at the bottom and copy it. GitHub only shows it once.")
+                               : qsTr("Click <b>Generate token</b> at the bottom and copy it. GitHub only shows it once.")
             ]
             // Plain anchors, not a row layout: rich text must wrap at the width it finally gets.
             Item {
@@ -112,7 +113,7 @@ ColumnLayout {
             spacing: 4
             AppCheckBox {
                 objectName: "publicOnlyBox"
-                text: "Public repositories only"
+                text: qsTr("Public repositories only")
                 checked: step.model.publicOnly
                 onToggled: step.model.publicOnly = checked
                 Layout.fillWidth: true
@@ -121,7 +122,7 @@ ColumnLayout {
                 small: true
                 muted: true
                 leftPadding: 28
-                text: "Tick this if your boards only use public repositories. The token can then see less."
+                text: qsTr("Tick this if your boards only use public repositories. The token can then see less.")
                 Layout.fillWidth: true
             }
         }
@@ -138,7 +139,7 @@ ColumnLayout {
             Layout.fillWidth: true
             implicitHeight: 28
             Accessible.role: Accessible.Button
-            Accessible.name: "Why a classic token, not fine-grained?"
+            Accessible.name: qsTr("Why a classic token, not fine-grained?")
             Accessible.checkable: true
             Accessible.checked: checked
             // Qt's button templates drop a screen reader's Press; it opens and closes as a click does.
@@ -154,7 +155,7 @@ ColumnLayout {
                     Layout.preferredHeight: 16
                 }
                 BodyText {
-                    text: "Why a classic token, not fine-grained?"
+                    text: qsTr("Why a classic token, not fine-grained?")
                     font.weight: Font.Medium
                     font.underline: why.hovered || why.visualFocus
                     Layout.fillWidth: true
@@ -166,7 +167,7 @@ ColumnLayout {
             visible: why.checked
             muted: true
             leftPadding: 22
-            text: "GitHub's fine-grained tokens can't open project boards owned by your personal account yet, and each one reaches only one organisation. A classic token with these three scopes is the smallest token that works for every board."
+            text: qsTr("GitHub's fine-grained tokens can't open project boards owned by your personal account yet, and each one reaches only one organisation. A classic token with these three scopes is the smallest token that works for every board.")
             Layout.fillWidth: true
         }
     }
@@ -179,7 +180,7 @@ ColumnLayout {
             Layout.fillWidth: true
             size: "large"
             iconName: "external-link"
-            text: "Open GitHub"
+            text: qsTr("Open GitHub")
             onClicked: step.model.openGitHub()
         }
         AppButton {
@@ -187,7 +188,7 @@ ColumnLayout {
             Layout.fillWidth: true
             size: "large"
             variant: "outline"
-            text: "I've made one"
+            text: qsTr("I've made one")
             onClicked: step.model.goToStep("paste")
         }
     }

@@ -17,13 +17,12 @@ ColumnLayout {
         let note
         if (Platform.apple) {
             const syncOn = sync && sync.supported && sync.enabled
-            note = "Saved in your Keychain" + (syncOn ? "" : " on this " + Platform.deviceName + " only") + ". "
-                 + (syncOn ? "Sign out only signs out this " + Platform.deviceName + ". Your other Apple devices stay signed in."
-                           : "Sign out removes it from this " + Platform.deviceName + " only.")
+            note = syncOn ? qsTr("Saved in your Keychain. Sign out only signs out this %1. Your other Apple devices stay signed in.").arg(Platform.deviceName)
+                          : qsTr("Saved in your Keychain on this %1 only. Sign out removes it from this %1 only.").arg(Platform.deviceName)
         } else {
-            note = "Saved in the " + Platform.secureStoreName + " on this " + Platform.deviceName + ". To remove it, use Sign out."
+            note = qsTr("Saved in the %1 on this %2. To remove it, use Sign out.").arg(Platform.secureStoreName).arg(Platform.deviceName)
         }
-        return note + " You can also revoke it on GitHub any time under Settings › Developer settings › Personal access tokens."
+        return note + " " + qsTr("You can also revoke it on GitHub any time under Settings › Developer settings › Personal access tokens.")
     }
 
     Component.onCompleted: heading.forceActiveFocus()
@@ -31,7 +30,7 @@ ColumnLayout {
     Heading {
         id: heading
         objectName: "stepHeading"
-        text: "Paste your token"
+        text: qsTr("Paste your token")
         Layout.fillWidth: true
     }
     Text {
@@ -41,9 +40,9 @@ ColumnLayout {
         color: Theme.mutedForeground
         font.family: Theme.font.family
         font.pixelSize: 14
-        text: "It starts with <span style=\"font-family: '" + Theme.monoFamily + "'\">ghp_</span>. We'll check it with GitHub before saving it."
+        text: qsTr("It starts with %1. We'll check it with GitHub before saving it.").arg("<span style=\"font-family: '" + Theme.monoFamily + "'\">ghp_</span>")
         Accessible.role: Accessible.StaticText
-        Accessible.name: "It starts with ghp_. We'll check it with GitHub before saving it."
+        Accessible.name: qsTr("It starts with ghp_. We'll check it with GitHub before saving it.")
     }
 
     // The form: the field and its submit button.
@@ -51,10 +50,10 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 6
         Accessible.role: Accessible.Form
-        Accessible.name: "Token"
+        Accessible.name: qsTr("Token")
 
         BodyText {
-            text: "Token"
+            text: qsTr("Token")
             font.weight: Font.Medium
             Accessible.ignored: true
         }
@@ -63,8 +62,8 @@ ColumnLayout {
             objectName: "tokenField"
             Layout.fillWidth: true
             iconName: "key"
-            placeholderText: "ghp_…"
-            accessibleName: "Token"
+            placeholderText: qsTr("ghp_…")
+            accessibleName: qsTr("Token")
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             text: step.model.tokenText
@@ -76,7 +75,7 @@ ColumnLayout {
             objectName: "checkTokenButton"
             visible: !step.passed
             Layout.fillWidth: true
-            text: step.model.checking ? "Checking with GitHub…" : "Check token"
+            text: step.model.checking ? qsTr("Checking with GitHub…") : qsTr("Check token")
             busy: step.model.checking
             enabled: !step.model.checking && step.model.tokenText.trim() !== ""
             onClicked: step.model.submitToken()
@@ -89,13 +88,13 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         Accessible.role: Accessible.Grouping
-        Accessible.name: "Token check"
+        Accessible.name: qsTr("Token check")
 
         RowLayout {
             visible: step.model.lookupState === "found"
             spacing: 8
             Icon { name: "key"; color: Theme.primary; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
-            BodyText { text: "Found your token in iCloud Keychain."; Layout.fillWidth: true }
+            BodyText { text: qsTr("Found your token in iCloud Keychain."); Layout.fillWidth: true }
         }
         Notice {
             objectName: "checkErrorNotice"
@@ -135,7 +134,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
                     BodyText { text: step.model.checkDisplayName; font.weight: Font.DemiBold; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
-                    BodyText { text: "Signed in as @" + step.model.checkLogin; muted: true; small: true; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
+                    BodyText { text: qsTr("Signed in as @%1").arg(step.model.checkLogin); muted: true; small: true; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
                 }
                 Icon {
                     name: "check-circle"
@@ -144,7 +143,7 @@ ColumnLayout {
                     Layout.preferredHeight: 22
                     Accessible.ignored: false
                     Accessible.role: Accessible.Graphic
-                    Accessible.name: "Token works"
+                    Accessible.name: qsTr("Token works")
                 }
             }
         }
@@ -169,7 +168,7 @@ ColumnLayout {
         BodyText {
             visible: step.model.showScopeHint
             muted: true
-            text: "Make a new token with the right scopes, or edit this one on GitHub, then check again."
+            text: qsTr("Make a new token with the right scopes, or edit this one on GitHub, then check again.")
             Layout.fillWidth: true
         }
     }
@@ -186,21 +185,21 @@ ColumnLayout {
             visible: step.model.lookupState === "looking"
             spacing: 8
             BusySpinner { size: 14 }
-            BodyText { text: "Looking in iCloud Keychain…"; small: true; muted: true }
+            BodyText { text: qsTr("Looking in iCloud Keychain…"); small: true; muted: true }
         }
         BodyText {
             visible: step.model.lookupState === "empty"
             small: true
             muted: true
-            text: "No token in iCloud Keychain yet. Paste one, or sign in on another Apple device first."
+            text: qsTr("No token in iCloud Keychain yet. Paste one, or sign in on another Apple device first.")
             Layout.fillWidth: true
         }
         BodyText {
             visible: step.model.lookupState === "unavailable"
             small: true
             muted: true
-            text: "iCloud Keychain can't be read on this " + Platform.deviceName + " right now. Check that iCloud Keychain is on in Settings, or paste a token."
-                  + (step.model.lookupCode !== "" ? " (code " + step.model.lookupCode + ")" : "")
+            text: qsTr("iCloud Keychain can't be read on this %1 right now. Check that iCloud Keychain is on in Settings, or paste a token.").arg(Platform.deviceName)
+                  + (step.model.lookupCode !== "" ? " " + qsTr("(code %1)").arg(step.model.lookupCode) : "")
             Layout.fillWidth: true
         }
     }
@@ -229,7 +228,7 @@ ColumnLayout {
         visible: step.passed
         Layout.fillWidth: true
         size: "large"
-        text: "Continue"
+        text: qsTr("Continue")
         onClicked: step.model.goToStep("board")
     }
 }

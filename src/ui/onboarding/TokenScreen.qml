@@ -23,7 +23,7 @@ Rectangle {
 
     color: Theme.background
     Accessible.role: Accessible.Pane
-    Accessible.name: "Set up Quorvel"
+    Accessible.name: qsTr("Set up Quorvel")
 
     RowLayout {
         anchors.fill: parent

@@ -59,10 +59,11 @@ std::optional<QString> lookupCodeFromDetail(const QString &detail)
 QString checkUnreachableText(bool online)
 {
     if (online)
-        return QStringLiteral("Couldn't reach GitHub. Check your connection and try again.");
-    return QStringLiteral(
-        "You're offline. Connect to the internet once so we can check your token. After that, "
-        "boards you open keep working offline.");
+        return QCoreApplication::translate("Onboarding",
+                                           "Couldn't reach GitHub. Check your connection and try again.");
+    return QCoreApplication::translate(
+        "Onboarding", "You're offline. Connect to the internet once so we can check your token. "
+                      "After that, boards you open keep working offline.");
 }
 
 } // namespace quorvel

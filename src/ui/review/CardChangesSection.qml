@@ -16,7 +16,7 @@ Rectangle {
     color: hasProblem ? Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.08) : Theme.muted
     border.color: hasProblem ? Theme.warning : Theme.border
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Changes not yet on GitHub"
+    Accessible.name: qsTr("Changes not yet on GitHub")
 
     ColumnLayout {
         id: column

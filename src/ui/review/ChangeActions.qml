@@ -14,10 +14,10 @@ RowLayout {
     spacing: 8
 
     BusySpinner { visible: actions.kind === "busy"; size: 12; color: Theme.mutedForeground }
-    BodyText { visible: actions.kind === "busy"; text: " Syncing…"; small: true; muted: true }
-    AppButton { visible: actions.kind === "undo"; variant: "link"; text: "Undo"; onClicked: actions.discard(actions.changeId) }
-    AppButton { visible: actions.kind === "conflict"; variant: "link"; text: "Use mine"; onClicked: actions.useMine(actions.changeId) }
-    AppButton { visible: actions.kind === "conflict"; variant: "link"; text: "Keep GitHub's"; onClicked: actions.discard(actions.changeId) }
-    AppButton { visible: actions.kind === "failed"; variant: "link"; text: "Retry"; onClicked: actions.retry(actions.changeId) }
-    AppButton { visible: actions.kind === "failed"; variant: "link"; text: "Discard"; onClicked: actions.discard(actions.changeId) }
+    BodyText { visible: actions.kind === "busy"; text: qsTr(" Syncing…"); small: true; muted: true }
+    AppButton { visible: actions.kind === "undo"; variant: "link"; text: qsTr("Undo"); onClicked: actions.discard(actions.changeId) }
+    AppButton { visible: actions.kind === "conflict"; variant: "link"; text: qsTr("Use mine"); onClicked: actions.useMine(actions.changeId) }
+    AppButton { visible: actions.kind === "conflict"; variant: "link"; text: qsTr("Keep GitHub's"); onClicked: actions.discard(actions.changeId) }
+    AppButton { visible: actions.kind === "failed"; variant: "link"; text: qsTr("Retry"); onClicked: actions.retry(actions.changeId) }
+    AppButton { visible: actions.kind === "failed"; variant: "link"; text: qsTr("Discard"); onClicked: actions.discard(actions.changeId) }
 }

@@ -31,7 +31,7 @@ ColumnLayout {
             function escaped(s) { return String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
             text: escaped(row.change.text)
                   + (row.showCardTitle && row.change.cardTitle ? "<font color='" + mutedHex + "'> · " + escaped(row.change.cardTitle) + "</font>" : "")
-                  + (row.change.pending ? "<font color='" + mutedHex + "'> · waiting to sync</font>" : "")
+                  + (row.change.pending ? "<font color='" + mutedHex + "'>" + qsTr(" · waiting to sync") + "</font>" : "")
         }
         ChangeActions {
             kind: row.change.actions || "undo"

@@ -34,7 +34,7 @@ Item {
             Layout.fillWidth: true
             Icon { visible: !!box.change.pending; name: "cloud-off"; width: 14; height: 14; color: Theme.mutedForeground }
             BodyText {
-                text: box.change.pending ? "Waiting to sync" : "Couldn't post"
+                text: box.change.pending ? qsTr("Waiting to sync") : qsTr("Couldn't post")
                 small: true; muted: true; Layout.fillWidth: true
             }
             ChangeActions {

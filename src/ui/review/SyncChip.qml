@@ -12,8 +12,8 @@ RowLayout {
     spacing: 4
     HoverHandler { id: hover }
     PlainToolTip {
-        text: chip.problem ? "A change to this card couldn't sync. Open the card to review it."
-                           : "Saved on this device. It will sync to GitHub when you're online."
+        text: chip.problem ? qsTr("A change to this card couldn't sync. Open the card to review it.")
+                           : qsTr("Saved on this device. It will sync to GitHub when you're online.")
         shown: hover.hovered
     }
     Accessible.role: Accessible.StaticText
@@ -31,7 +31,7 @@ RowLayout {
         Layout.fillWidth: true
         Layout.minimumWidth: 0
         elide: Text.ElideRight
-        text: chip.syncState === "conflict" ? "Changed on GitHub" : chip.syncState === "failed" ? "Couldn't sync" : "Waiting to sync"
+        text: chip.syncState === "conflict" ? qsTr("Changed on GitHub") : chip.syncState === "failed" ? qsTr("Couldn't sync") : qsTr("Waiting to sync")
         color: chip.problem ? Theme.warning : Theme.mutedForeground
         font.family: Theme.font.family
         font.pixelSize: 11

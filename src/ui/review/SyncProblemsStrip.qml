@@ -27,13 +27,13 @@ Rectangle {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 small: true
-                text: strip.problems.length === 1 ? "1 change couldn't sync to GitHub."
-                                                  : strip.problems.length + " changes couldn't sync to GitHub."
+                text: strip.problems.length === 1 ? qsTr("1 change couldn't sync to GitHub.")
+                                                  : qsTr("%n changes couldn't sync to GitHub.", "", strip.problems.length)
             }
             AppButton {
                 objectName: "reviewToggle"
                 variant: "plain"; size: "small"
-                text: strip.expanded ? "Hide" : "Review"
+                text: strip.expanded ? qsTr("Hide") : qsTr("Review")
                 iconName: strip.expanded ? "chevron-up" : "chevron-down"
                 Accessible.role: Accessible.Button
                 Accessible.checkable: true

@@ -11,21 +11,21 @@ ModalDialog {
     signal openLink(string url)
     property string webHost: "github.com"
 
-    title: "Using Quorvel on several devices"
-    description: "How your GitHub token gets to each device."
+    title: qsTr("Using Quorvel on several devices")
+    description: qsTr("How your GitHub token gets to each device.")
     maxWidth: 448
 
     readonly property var sections: {
         const list = []
         if (Platform.apple) {
-            list.push(["Mac, iPhone and iPad", "On the same Apple ID, they share the token through iCloud Keychain. The switch must be on, and iCloud Keychain must be on in Settings."])
-            list.push(["Android", "Android doesn't use iCloud. Paste a token there separately."])
+            list.push([qsTr("Mac, iPhone and iPad"), qsTr("On the same Apple ID, they share the token through iCloud Keychain. The switch must be on, and iCloud Keychain must be on in Settings.")])
+            list.push([qsTr("Android"), qsTr("Android doesn't use iCloud. Paste a token there separately.")])
         }
-        list.push(["Tip: one token per device", "Make a separate token for each device, and name it, for example “Quorvel – " + (Platform.apple ? "Android phone" : Platform.deviceName) + "”. Then you can revoke one on GitHub without touching the others. Set an expiry date you'll remember."])
-        list.push(["Signing out", Platform.apple
-                   ? "Sign out only signs out the device you're using; your other devices stay signed in. To sign out all your Apple devices at once, turn sync on and use Sign out on all devices."
-                   : "Sign out only signs out the device you're using; your other devices stay signed in."])
-        list.push(["Revoking a token", "On " + webHost + ", go to Settings › Developer settings › Personal access tokens."])
+        list.push([qsTr("Tip: one token per device"), qsTr("Make a separate token for each device, and name it, for example “Quorvel – %1”. Then you can revoke one on GitHub without touching the others. Set an expiry date you'll remember.").arg(Platform.apple ? qsTr("Android phone") : Platform.deviceName)])
+        list.push([qsTr("Signing out"), Platform.apple
+                   ? qsTr("Sign out only signs out the device you're using; your other devices stay signed in. To sign out all your Apple devices at once, turn sync on and use Sign out on all devices.")
+                   : qsTr("Sign out only signs out the device you're using; your other devices stay signed in.")])
+        list.push([qsTr("Revoking a token"), qsTr("On %1, go to Settings › Developer settings › Personal access tokens.").arg(webHost)])
         return list
     }
 
@@ -46,7 +46,7 @@ ModalDialog {
         Layout.fillWidth: true
         variant: "outline"
         iconName: "external-link"
-        text: "Open your tokens on GitHub"
+        text: qsTr("Open your tokens on GitHub")
         onClicked: dialog.openLink("https://" + dialog.webHost + "/settings/tokens")
     }
 }

@@ -17,9 +17,9 @@ Item {
                 id: anywayDialog
                 objectName: "signOutAnywayDialog"
                 Component.onCompleted: anywayLoader.dialog = anywayDialog
-                title: "Sign out anyway?"
+                title: qsTr("Sign out anyway?")
                 description: root.signOut ? root.signOut.confirmDescription : ""
-                confirmText: "Sign out"
+                confirmText: qsTr("Sign out")
                 busy: root.signOut ? root.signOut.busy : false
                 error: root.signOut ? root.signOut.error : ""
                 onConfirmed: root.signOut.confirmSignOut()
@@ -37,10 +37,10 @@ Item {
                 id: everywhereDialog
                 objectName: "signOutEverywhereDialog"
                 Component.onCompleted: everywhereLoader.dialog = everywhereDialog
-                title: "Sign out on all devices?"
+                title: qsTr("Sign out on all devices?")
                 description: root.signOut ? root.signOut.everywhereDescription : ""
-                bodyText: "To sign out on this device only, use Sign out instead."
-                confirmText: "Sign out on all devices"
+                bodyText: qsTr("To sign out on this device only, use Sign out instead.")
+                confirmText: qsTr("Sign out on all devices")
                 busy: root.signOut ? root.signOut.busy : false
                 error: root.signOut ? root.signOut.error : ""
                 onConfirmed: root.signOut.confirmSignOutEverywhere()

@@ -49,7 +49,7 @@ ColumnLayout {
                 spacing: 10
                 BodyText {
                     id: switchLabel
-                    text: "Sync token with iCloud Keychain"
+                    text: qsTr("Sync token with iCloud Keychain")
                     font.weight: Font.Medium
                     small: root.menu
                     Layout.fillWidth: true
@@ -75,8 +75,8 @@ ColumnLayout {
                 muted: true
                 small: true
                 text: root.sync && root.sync.enabled
-                      ? "Your other Apple devices get it too."
-                      : "Kept on this " + Platform.deviceName + " only. Other devices stay signed in."
+                      ? qsTr("Your other Apple devices get it too.")
+                      : qsTr("Kept on this %1 only. Other devices stay signed in.").arg(Platform.deviceName)
                 Accessible.role: Accessible.StaticText
             }
             BodyText {
@@ -104,7 +104,7 @@ ColumnLayout {
         variant: "link"
         size: "small"
         iconName: "info"
-        text: "Using Quorvel on several devices"
+        text: qsTr("Using Quorvel on several devices")
         onClicked: root.severalDevicesRequested()
     }
 }

@@ -86,9 +86,9 @@ QCoro::Task<bool> SignOutModel::signOut(bool everywhere)
         }
     } catch (const CommandError &failure) {
         // The keyring's own words, as they came.
-        error = failure.text().isEmpty() ? QStringLiteral("Couldn't sign out. Try again.") : failure.text();
+        error = failure.text().isEmpty() ? tr("Couldn't sign out. Try again.") : failure.text();
     } catch (...) {
-        error = QStringLiteral("Couldn't sign out. Try again.");
+        error = tr("Couldn't sign out. Try again.");
     }
     if (!self)
         co_return error.isEmpty();

@@ -74,10 +74,9 @@ QCoro::Task<bool> TokenSyncModel::change(bool enabled, bool hasToken)
         if (enabled && hasToken && !placed)
             notice = syncUnavailableNotice();
     } catch (const CommandError &error) {
-        notice =
-            error.text().isEmpty() ? QStringLiteral("Couldn't change the setting. Try again.") : error.text();
+        notice = error.text().isEmpty() ? tr("Couldn't change the setting. Try again.") : error.text();
     } catch (...) {
-        notice = QStringLiteral("Couldn't change the setting. Try again.");
+        notice = tr("Couldn't change the setting. Try again.");
     }
     if (!self)
         co_return ok;

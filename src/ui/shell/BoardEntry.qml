@@ -29,7 +29,8 @@ T.AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Accessible.description: "Repository: " + repoLine + (offlineLine !== "" ? ", " + offlineLine : "")
+    Accessible.description: offlineLine !== "" ? qsTr("Repository: %1, %2").arg(repoLine).arg(offlineLine)
+                                               : qsTr("Repository: %1").arg(repoLine)
     Accessible.selectable: true
     Accessible.selected: current
     // Qt's button templates drop a screen reader's Press; it opens the board as a click does.

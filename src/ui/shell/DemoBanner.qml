@@ -11,7 +11,7 @@ Rectangle {
     implicitHeight: row.implicitHeight + 16
     color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, Theme.dark ? 0.14 : 0.08)
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Demo board"
+    Accessible.name: qsTr("Demo board")
 
     Rectangle {
         anchors.bottom: parent.bottom
@@ -38,17 +38,17 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 textFormat: Text.StyledText
-                text: "<b>Demo board</b>" + (Platform.narrow ? "" : " — changes stay on this device")
+                text: Platform.narrow ? qsTr("<b>Demo board</b>") : qsTr("<b>Demo board</b> — changes stay on this device")
                 color: Theme.foreground
                 font.family: Theme.font.family
                 font.pixelSize: 14
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
-                Accessible.name: "Demo board" + (Platform.narrow ? "" : " — changes stay on this device")
+                Accessible.name: Platform.narrow ? qsTr("Demo board") : qsTr("Demo board — changes stay on this device")
             }
             BodyText {
                 visible: Platform.narrow
-                text: "Changes stay on this device"
+                text: qsTr("Changes stay on this device")
                 small: true
                 muted: true
             }
@@ -56,14 +56,14 @@ Rectangle {
         AppButton {
             objectName: "bannerConnectButton"
             size: "small"
-            text: "Connect GitHub"
+            text: qsTr("Connect GitHub")
             onClicked: banner.connectRequested()
         }
         AppButton {
             objectName: "bannerExitDemoButton"
             size: "small"
             variant: "plain"
-            text: "Exit demo"
+            text: qsTr("Exit demo")
             onClicked: banner.exitRequested()
         }
     }

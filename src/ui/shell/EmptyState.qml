@@ -39,7 +39,7 @@ Item {
         Heading {
             objectName: "emptyStateTitle"
             level: 2
-            text: state.offline ? "You're offline" : "Nothing here yet"
+            text: state.offline ? qsTr("You're offline") : qsTr("Nothing here yet")
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
@@ -48,14 +48,14 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
             text: state.offline
-                  ? "Your boards haven't been loaded on this device yet. Connect once and they'll load. After that, every board you open stays available offline, and changes you make sync when you're back."
-                  : Platform.compactShell ? "Tap the menu to choose a board" : "Choose a board in the sidebar to get started"
+                  ? qsTr("Your boards haven't been loaded on this device yet. Connect once and they'll load. After that, every board you open stays available offline, and changes you make sync when you're back.")
+                  : Platform.compactShell ? qsTr("Tap the menu to choose a board") : qsTr("Choose a board in the sidebar to get started")
         }
         AppButton {
             objectName: "offlineTryAgainButton"
             visible: state.offline
             variant: "outline"
-            text: "Try again"
+            text: qsTr("Try again")
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
             onClicked: state.tryAgain()

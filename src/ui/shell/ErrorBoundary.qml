@@ -11,7 +11,7 @@ Rectangle {
     signal backToBoards()
     color: Theme.background
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: "Something went wrong"
+    Accessible.name: qsTr("Something went wrong")
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -25,7 +25,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
         }
         Heading {
-            text: "Something went wrong"
+            text: qsTr("Something went wrong")
             level: 2
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -42,13 +42,13 @@ Rectangle {
             spacing: 8
             AppButton {
                 objectName: "tryAgainButton"
-                text: "Try again"
+                text: qsTr("Try again")
                 onClicked: boundary.tryAgain()
             }
             AppButton {
                 objectName: "backToBoardsButton"
                 variant: "outline"
-                text: "Back to boards"
+                text: qsTr("Back to boards")
                 onClicked: boundary.backToBoards()
             }
         }

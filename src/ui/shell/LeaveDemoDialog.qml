@@ -8,8 +8,8 @@ ModalDialog {
     objectName: "leaveDemoDialog"
     required property AppShell shell
 
-    title: "Leave the demo?"
-    description: "The demo board and the changes you made to it are removed from this device."
+    title: qsTr("Leave the demo?")
+    description: qsTr("The demo board and the changes you made to it are removed from this device.")
     maxWidth: 384
     closable: !shell.leavingDemo
     initialFocusItem: keepButton
@@ -18,7 +18,7 @@ ModalDialog {
         AppButton {
             objectName: "confirmExitDemoButton"
             variant: "destructive"
-            text: "Exit demo"
+            text: qsTr("Exit demo")
             enabled: !dialog.shell.leavingDemo
             busy: dialog.shell.leavingDemo
             onClicked: dialog.shell.leaveDemo()
@@ -27,7 +27,7 @@ ModalDialog {
             id: keepButton
             objectName: "keepTryingButton"
             variant: "plain"
-            text: "Keep trying it"
+            text: qsTr("Keep trying it")
             enabled: !dialog.shell.leavingDemo
             onClicked: dialog.requestClose()
         }

@@ -44,7 +44,7 @@ Rectangle {
                 size: "icon"
                 implicitHeight: 32
                 iconName: "panel-left-close"
-                toolTipText: "Collapse sidebar"
+                toolTipText: qsTr("Collapse sidebar")
                 onClicked: sidebar.model.collapsed = true
             }
         }
@@ -70,7 +70,7 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             T.ScrollBar.vertical: ThinScrollBar {}
             Accessible.role: Accessible.Pane
-            Accessible.name: "Sidebar"
+            Accessible.name: qsTr("Sidebar")
 
             ColumnLayout {
                 id: sections

@@ -25,28 +25,28 @@ ColumnLayout {
         FooterButton {
             objectName: "supportQuorvelButton"
             iconName: "heart"
-            text: "Support Quorvel"
+            text: qsTr("Support Quorvel")
             onClicked: footer.supportRequested()
         }
         FooterButton {
             objectName: "connectGitHubButton"
             visible: footer.demo
             iconName: "key"
-            text: "Connect GitHub"
+            text: qsTr("Connect GitHub")
             onClicked: footer.app.shell.tokenScreenOpen = true
         }
         FooterButton {
             objectName: "exitDemoButton"
             visible: footer.demo
             iconName: "log-out"
-            text: "Exit demo"
+            text: qsTr("Exit demo")
             onClicked: footer.leaveDemoRequested()
         }
         FooterButton {
             objectName: "changeTokenButton"
             visible: !footer.demo
             iconName: "key"
-            text: "Change token"
+            text: qsTr("Change token")
             onClicked: footer.app.shell.tokenScreenOpen = true
         }
         // Made only outside the demo: the switch asks the keyring for its setting as it is made,
@@ -69,7 +69,7 @@ ColumnLayout {
             objectName: "signOutButton"
             visible: !footer.demo
             iconName: "log-out"
-            text: "Sign out"
+            text: qsTr("Sign out")
             enabled: !footer.app.signOut.busy
             onClicked: footer.app.signOut.requestSignOut()
         }
@@ -86,7 +86,7 @@ ColumnLayout {
             objectName: "signOutEverywhereButton"
             visible: !footer.demo && footer.sync && footer.sync.supported && footer.sync.enabled
             iconName: "log-out"
-            text: "Sign out on all devices"
+            text: qsTr("Sign out on all devices")
             onClicked: footer.app.signOut.requestSignOutEverywhere()
         }
     }
@@ -99,12 +99,12 @@ ColumnLayout {
         spacing: 2
         BodyText {
             objectName: "versionLine"
-            text: "Version " + footer.app.shell.version
+            text: qsTr("Version %1").arg(footer.app.shell.version)
             small: true
             muted: true
         }
         BodyText {
-            text: "Not affiliated with GitHub, Inc."
+            text: qsTr("Not affiliated with GitHub, Inc.")
             small: true
             muted: true
             Layout.fillWidth: true

@@ -12,19 +12,19 @@ ColumnLayout {
     visible: model.labelsVisible
     spacing: 6
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Labels"
+    Accessible.name: qsTr("Labels")
 
     RowLayout {
         Layout.fillWidth: true
         spacing: 4
         DisclosureHeader {
             objectName: "labelsDisclosure"
-            text: "Labels"
+            text: qsTr("Labels")
             Layout.fillWidth: true
             open: section.model.labelsExpanded
             countText: section.model.activeLabelCount > 0 ? String(section.model.activeLabelCount)
                      : section.model.labelsLoaded ? String(section.model.repoLabelCount) : ""
-            countSpoken: section.model.activeLabelCount > 0 ? section.model.activeLabelCount + " active" : countText
+            countSpoken: section.model.activeLabelCount > 0 ? qsTr("%1 active").arg(section.model.activeLabelCount) : countText
             onClicked: section.model.toggleLabelsExpanded()
         }
         AppButton {
@@ -32,7 +32,7 @@ ColumnLayout {
             visible: section.model.activeLabelCount > 0
             variant: "link"
             size: "small"
-            text: "Clear"
+            text: qsTr("Clear")
             onClicked: section.model.clearLabels()
         }
     }
@@ -49,7 +49,7 @@ ColumnLayout {
 
     BodyText {
         visible: section.model.labelsExpanded && section.model.labelsLoaded && section.model.repoLabelCount === 0
-        text: "No labels"
+        text: qsTr("No labels")
         small: true
         muted: true
         leftPadding: 8

@@ -19,7 +19,7 @@ StatsPanel {
         Layout.fillWidth: true
 
         ChartWithLegend {
-            title: "By Status"
+            title: qsTr("By Status")
             model: panel.viewModel ? panel.viewModel.statusSlices : null
             total: panel.viewModel ? panel.viewModel.total : 0
             chartSize: panel.phone ? 112 : 128
@@ -34,7 +34,7 @@ StatsPanel {
             Layout.preferredHeight: 1
         }
         ChartWithLegend {
-            title: "By Priority"
+            title: qsTr("By Priority")
             model: panel.viewModel ? panel.viewModel.prioritySlices : null
             total: panel.viewModel ? panel.viewModel.total : 0
             chartSize: panel.phone ? 112 : 128

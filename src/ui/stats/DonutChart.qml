@@ -61,7 +61,7 @@ Item {
         Text {
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "items"
+            text: qsTr("items")
             color: Theme.mutedForeground
             font.family: Theme.font.family
             font.pixelSize: 7 * chart.unit

@@ -11,17 +11,17 @@ StatsPanel {
     readonly property int critical: viewModel ? viewModel.criticalCount : 0
     readonly property int blocked: viewModel ? viewModel.blockedCount : 0
 
-    title: "Highlights"
+    title: qsTr("Highlights")
 
     BodyText {
         visible: panel.critical === 0 && panel.blocked === 0
-        text: "No critical or blocked items"
+        text: qsTr("No critical or blocked items")
         muted: true
         Layout.fillWidth: true
     }
     HighlightGroup {
         visible: panel.critical > 0
-        title: "Critical / Urgent"
+        title: qsTr("Critical / Urgent")
         tone: "#ef4444"
         count: panel.critical
         items: panel.viewModel ? panel.viewModel.criticalItems : null
@@ -30,7 +30,7 @@ StatsPanel {
     }
     HighlightGroup {
         visible: panel.blocked > 0
-        title: "Blocked"
+        title: qsTr("Blocked")
         tone: "#f97316"
         count: panel.blocked
         items: panel.viewModel ? panel.viewModel.blockedItems : null

@@ -9,7 +9,7 @@ StatsPanel {
 
     property StatsViewModel viewModel: null
 
-    title: "Item Types"
+    title: qsTr("Item Types")
 
     Repeater {
         model: panel.viewModel ? panel.viewModel.itemTypes : null

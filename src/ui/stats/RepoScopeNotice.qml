@@ -38,7 +38,7 @@ Rectangle {
             small: true
             muted: true
             text: notice.showingAll
-                  ? "Showing items from all repos on this board"
+                  ? qsTr("Showing items from all repos on this board")
                   : notice.viewModel ? notice.viewModel.hiddenText
                                        + (notice.viewModel.hiddenBreakdown !== ""
                                           ? "  " + notice.viewModel.hiddenBreakdown : "") : ""
@@ -54,7 +54,7 @@ Rectangle {
             objectName: "repoScopeButton"
             variant: "outline"
             size: "small"
-            text: notice.showingAll ? "Only " + (notice.viewModel ? notice.viewModel.homeRepoName : "") : "Show all"
+            text: notice.showingAll ? qsTr("Only %1").arg(notice.viewModel ? notice.viewModel.homeRepoName : "") : qsTr("Show all")
             onClicked: notice.viewModel.requestShowAllRepos(!notice.showingAll)
         }
     }

@@ -34,7 +34,7 @@ Rectangle {
         }
         RefreshButton {
             id: refreshButton
-            toolTipText: "Refresh stats"
+            toolTipText: qsTr("Refresh stats")
             spinning: view.state_ === "loading"
             enabled: view.state_ !== "loading"
             onClicked: view.viewModel.refresh()
@@ -50,7 +50,7 @@ Rectangle {
     BodyText {
         anchors.centerIn: parent
         visible: view.state_ === "empty"
-        text: "No data available"
+        text: qsTr("No data available")
         muted: true
     }
 
@@ -87,14 +87,14 @@ Rectangle {
                 Layout.fillWidth: true
 
                 StatTile {
-                    label: "Total items"
+                    label: qsTr("Total items")
                     value: view.viewModel ? view.viewModel.total : 0
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 1
                 }
                 StatTile {
-                    label: "Open issues"
+                    label: qsTr("Open issues")
                     value: view.viewModel ? view.viewModel.openIssues : 0
                     accent: "#22c55e"
                     Layout.fillWidth: true
@@ -102,17 +102,17 @@ Rectangle {
                     Layout.preferredWidth: 1
                 }
                 StatTile {
-                    label: "Done"
+                    label: qsTr("Done")
                     value: view.viewModel ? view.viewModel.doneCount : 0
-                    note: "items in done column"
+                    note: qsTr("items in done column")
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 1
                 }
                 StatTile {
-                    label: "Done %"
+                    label: qsTr("Done %")
                     value: (view.viewModel ? view.viewModel.donePercent : 0) + "%"
-                    note: "of all items"
+                    note: qsTr("of all items")
                     accent: view.viewModel ? view.viewModel.donePercentAccent : ""
                     Layout.fillWidth: true
                     Layout.fillHeight: true

@@ -13,11 +13,11 @@ StatsPanel {
     // Wide enough for most label names, and well under 60 % of the narrowest panel.
     readonly property real chipColumn: 140
 
-    title: "Top Labels"
+    title: qsTr("Top Labels")
 
     BodyText {
         visible: !panel.labels || panel.labels.count === 0
-        text: "No labels found"
+        text: qsTr("No labels found")
         muted: true
         Layout.fillWidth: true
     }

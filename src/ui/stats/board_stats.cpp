@@ -2,6 +2,7 @@
 
 #include "ui/common/visual_rules.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -77,8 +78,8 @@ QList<StatsSlice> statusSlices(const CardList &cards, const ProjectField &status
         }
     }
     if (withoutStatus > 0) {
-        slices.append(
-            {QStringLiteral("No status"), withoutStatus, QColor(QLatin1String(kNoStatusSliceColor))});
+        slices.append({QCoreApplication::translate("BoardStats", "No status"), withoutStatus,
+                       QColor(QLatin1String(kNoStatusSliceColor))});
     }
     return slices;
 }
@@ -86,11 +87,11 @@ QList<StatsSlice> statusSlices(const CardList &cards, const ProjectField &status
 QList<StatsSlice> prioritySlices(const PriorityCounts &counts)
 {
     const QList<StatsSlice> all = {
-        {QStringLiteral("Critical"), counts.critical, QColor(0xef4444)},
-        {QStringLiteral("High"), counts.high, QColor(0xf97316)},
-        {QStringLiteral("Medium"), counts.medium, QColor(0xeab308)},
-        {QStringLiteral("Low"), counts.low, QColor(0x3b82f6)},
-        {QStringLiteral("Unset"), counts.unset, QColor(0x9ca3af)},
+        {QCoreApplication::translate("BoardStats", "Critical"), counts.critical, QColor(0xef4444)},
+        {QCoreApplication::translate("BoardStats", "High"), counts.high, QColor(0xf97316)},
+        {QCoreApplication::translate("BoardStats", "Medium"), counts.medium, QColor(0xeab308)},
+        {QCoreApplication::translate("BoardStats", "Low"), counts.low, QColor(0x3b82f6)},
+        {QCoreApplication::translate("BoardStats", "Unset"), counts.unset, QColor(0x9ca3af)},
     };
     QList<StatsSlice> slices;
     for (const StatsSlice &slice : all) {

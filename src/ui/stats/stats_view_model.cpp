@@ -30,11 +30,11 @@ QList<StatsRow> labelRows(const QList<LabelUse> &labels)
 QList<StatsRow> itemTypeRows(const BoardStats &stats)
 {
     return {
-        {QStringLiteral("issue"), QStringLiteral("Issues"), stats.issues, QColor(), QString(),
+        {QStringLiteral("issue"), StatsViewModel::tr("Issues"), stats.issues, QColor(), QString(),
          wholePercent(stats.issues, stats.total), 0},
-        {QStringLiteral("pull-request"), QStringLiteral("Pull Requests"), stats.pullRequests, QColor(),
+        {QStringLiteral("pull-request"), StatsViewModel::tr("Pull Requests"), stats.pullRequests, QColor(),
          QString(), wholePercent(stats.pullRequests, stats.total), 0},
-        {QStringLiteral("draft"), QStringLiteral("Draft Issues"), stats.drafts, QColor(), QString(),
+        {QStringLiteral("draft"), StatsViewModel::tr("Draft Issues"), stats.drafts, QColor(), QString(),
          wholePercent(stats.drafts, stats.total), 0},
     };
 }
@@ -66,7 +66,7 @@ QString highlightText(const Card &card)
 
 QString moreText(qsizetype listed, qsizetype total)
 {
-    return total > listed ? QStringLiteral("+%1 more").arg(total - listed) : QString();
+    return total > listed ? StatsViewModel::tr("+%1 more").arg(total - listed) : QString();
 }
 
 StatsViewModel::StatsViewModel(QObject *parent)
@@ -146,7 +146,7 @@ void StatsViewModel::setLoading(bool loading)
 
 QString StatsViewModel::headerText() const
 {
-    return m_inputs.boardTitle + QStringLiteral(" — Stats");
+    return tr("%1 — Stats").arg(m_inputs.boardTitle);
 }
 
 QString StatsViewModel::viewState() const
@@ -190,8 +190,8 @@ QString StatsViewModel::hiddenText() const
     if (hidden == 0) {
         return {};
     }
-    return hidden == 1 ? QStringLiteral("1 item from other repos hidden")
-                       : QStringLiteral("%1 items from other repos hidden").arg(hidden);
+    return hidden == 1 ? tr("1 item from other repos hidden")
+                       : tr("%n items from other repos hidden", nullptr, hidden);
 }
 
 QString StatsViewModel::hiddenBreakdown() const

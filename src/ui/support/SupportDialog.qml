@@ -23,20 +23,20 @@ ModalDialog {
     }
 
     Heading {
-        text: "Support Quorvel"
+        text: qsTr("Support Quorvel")
         level: 2
         horizontalAlignment: Text.AlignHCenter
         Layout.fillWidth: true
     }
 
     BodyText {
-        text: "Quorvel is free, and it always will be. There are no ads and nothing is locked away."
+        text: qsTr("Quorvel is free, and it always will be. There are no ads and nothing is locked away.")
         muted: true
         horizontalAlignment: Text.AlignHCenter
         Layout.fillWidth: true
     }
     BodyText {
-        text: "If it makes your work a little easier, you can leave a tip. It helps cover the costs of keeping it going. Tips are optional and don't unlock anything."
+        text: qsTr("If it makes your work a little easier, you can leave a tip. It helps cover the costs of keeping it going. Tips are optional and don't unlock anything.")
         muted: true
         horizontalAlignment: Text.AlignHCenter
         Layout.fillWidth: true
@@ -47,7 +47,7 @@ ModalDialog {
         Layout.fillWidth: true
         Layout.topMargin: 4
         Accessible.role: Accessible.List
-        Accessible.name: "Tips"
+        Accessible.name: qsTr("Tips")
 
         Repeater {
             model: dialog.viewModel ? dialog.viewModel.tips : null

@@ -1,11 +1,19 @@
 #include "support_model.h"
 
+#include <QCoreApplication>
+
 namespace quorvel {
 namespace {
 
 QString text(std::string_view value)
 {
     return QString::fromUtf8(value.data(), qsizetype(value.size()));
+}
+
+// The catalogue's texts are null-terminated literals marked for translation where they are written.
+QString translated(std::string_view value)
+{
+    return QCoreApplication::translate("Tips", value.data());
 }
 
 } // namespace
@@ -36,13 +44,13 @@ QVariant TipListModel::data(const QModelIndex &index, int role) const
         return text(tip.id);
     case Qt::DisplayRole:
     case NameRole:
-        return text(tip.name);
+        return translated(tip.name);
     case BlurbRole:
-        return text(tip.blurb);
+        return translated(tip.blurb);
     case PriceRole:
         return text(tip.price);
     case AccessibleNameRole:
-        return text(tip.name) + QStringLiteral(", ") + text(tip.price);
+        return translated(tip.name) + QStringLiteral(", ") + text(tip.price);
     default:
         return {};
     }
@@ -62,15 +70,14 @@ SupportModel::SupportModel(QObject *parent) : QObject(parent), m_tips(this) {}
 QString SupportModel::noticeText() const
 {
     if (m_notice == QLatin1String("opened")) {
-        return QStringLiteral("Opened in your browser. Thank you for thinking of it.");
+        return tr("Opened in your browser. Thank you for thinking of it.");
     }
     return {};
 }
 
 QString SupportModel::closingLine() const
 {
-    return QStringLiteral(
-        "Opens a Stripe payment page in your browser. Quorvel never sees your card details.");
+    return tr("Opens a Stripe payment page in your browser. Quorvel never sees your card details.");
 }
 
 void SupportModel::previewTip(const QString &tipId)

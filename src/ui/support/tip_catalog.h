@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <array>
 #include <string_view>
 
@@ -16,13 +18,15 @@ struct Tip {
 };
 
 // The tips, in the order the dialog lists them. The payment links and product identifiers are
-// compiled in here and nowhere else.
+// compiled in here and nowhere else. Names and blurbs are English; the list model translates them.
 inline constexpr std::array<Tip, 3> kTips = {{
-    {"coffee", "A coffee", "A small thank you", "£3", "com.mossdeck.app.tip.coffee",
-     "https://buy.stripe.com/7sI5mE0Qb3Nq8hW4gg"},
-    {"pint", "A pint", "For a board that saved your week", "£5", "com.mossdeck.app.tip.pint",
+    {"coffee", QT_TRANSLATE_NOOP("Tips", "A coffee"), QT_TRANSLATE_NOOP("Tips", "A small thank you"), "£3",
+     "com.mossdeck.app.tip.coffee", "https://buy.stripe.com/7sI5mE0Qb3Nq8hW4gg"},
+    {"pint", QT_TRANSLATE_NOOP("Tips", "A pint"),
+     QT_TRANSLATE_NOOP("Tips", "For a board that saved your week"), "£5", "com.mossdeck.app.tip.pint",
      "https://buy.stripe.com/9AQ02k7ez1Fi9m0aEF"},
-    {"round", "A round", "If Quorvel is part of your day", "£10", "com.mossdeck.app.tip.round",
+    {"round", QT_TRANSLATE_NOOP("Tips", "A round"),
+     QT_TRANSLATE_NOOP("Tips", "If Quorvel is part of your day"), "£10", "com.mossdeck.app.tip.round",
      "https://buy.stripe.com/eVa9CUaqL1Fi1Tu3cd"},
 }};
 
