@@ -3,6 +3,7 @@
 #include "board/board_json.h"
 #include "github/errors.h"
 
+#include <QJsonDocument>
 #include <algorithm>
 
 namespace quorvel {
@@ -47,6 +48,19 @@ QueryKind typedKind(qint64 staleTimeMs, ToJson toJsonFn, FromJson fromJsonFn)
         [fromJsonFn](const QJsonValue &json) { return QVariant::fromValue(fromJsonFn(json)); });
 }
 
+// Qt's compact text of a list's array, one element's tree at a time.
+template <typename T> QByteArray compactArrayText(const QList<T> &items)
+{
+    QByteArray out(1, '[');
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += QJsonDocument(toJson(items[i])).toJson(QJsonDocument::Compact);
+    }
+    out += ']';
+    return out;
+}
+
 QueryKind arrayKind(qint64 staleTimeMs)
 {
     return kind(
@@ -79,9 +93,10 @@ QueryKinds QueryKinds::standard()
     kinds.insert(QString::fromLatin1(query_kind::kProjectColumns),
                  typedKind<ProjectColumns>(
                      600000, [](const ProjectColumns &v) { return toJson(v); }, projectColumnsFromJson));
-    kinds.insert(QString::fromLatin1(query_kind::kProjectItems),
-                 typedKind<CardList>(
-                     120000, [](const CardList &v) { return toJson(v); }, cardListFromJson));
+    QueryKind projectItems = typedKind<CardList>(
+        120000, [](const CardList &v) { return toJson(v); }, cardListFromJson);
+    projectItems.toJsonText = [](const QVariant &data) { return compactArrayText(data.value<CardList>()); };
+    kinds.insert(QString::fromLatin1(query_kind::kProjectItems), projectItems);
     kinds.insert(QString::fromLatin1(query_kind::kRepoLabels),
                  typedKind<QList<Label>>(
                      600000, [](const QList<Label> &v) { return toJson(v); }, labelListFromJson));

@@ -17,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <variant>
@@ -177,6 +178,16 @@ struct PreparedEntry {
     DiskEntryInfo info;
 };
 
+// Qt writes members in key order: "state" is an entry's last member and "data" the first of its
+// state, so the last `"state":{"data":null` of the entry's text is the data's place.
+void putDataText(QByteArray &entryJson, const QByteArray &data)
+{
+    static const QByteArray place = QByteArrayLiteral("\"state\":{\"data\":null");
+    const qsizetype at = entryJson.lastIndexOf(place);
+    if (at >= 0)
+        entryJson.replace(at + place.size() - 4, 4, data);
+}
+
 QList<PreparedEntry> prepareEntries(const QList<QueryCache::EntrySnapshot> &entries, const QueryKinds &kinds,
                                     qint64 dehydratedAt)
 {
@@ -185,7 +196,9 @@ QList<PreparedEntry> prepareEntries(const QList<QueryCache::EntrySnapshot> &entr
     for (const auto &entry : entries) {
         const QueryState &st = entry.state;
         // Written as settled: a restored entry is a successful, idle one.
-        QJsonObject state{{QStringLiteral("data"), kinds.of(entry.kind).toJson(st.data)},
+        const QueryKind &kind = kinds.of(entry.kind);
+        // Data written as text is put in place of a null once the rest is written.
+        QJsonObject state{{QStringLiteral("data"), kind.toJsonText ? QJsonValue() : kind.toJson(st.data)},
                           {QStringLiteral("dataUpdateCount"), st.dataUpdateCount},
                           {QStringLiteral("dataUpdatedAt"), double(st.dataUpdatedAt)},
                           {QStringLiteral("error"), QJsonValue::Null},
@@ -203,6 +216,8 @@ QList<PreparedEntry> prepareEntries(const QList<QueryCache::EntrySnapshot> &entr
                                  {QStringLiteral("state"), state}};
         PreparedEntry prepared;
         prepared.json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+        if (kind.toJsonText)
+            putDataText(prepared.json, kind.toJsonText(st.data));
         prepared.info.kind = entry.kind;
         prepared.info.projectId = entry.key.size() > 1 ? entry.key.at(1) : QJsonValue();
         prepared.info.dataUpdatedAt = st.dataUpdatedAt;
@@ -417,10 +432,12 @@ ReadQuery readStoredQuery(const JsonText &text, const QueryKinds &kinds, JsonPar
 std::optional<RestoreResult> readPersisted(const JsonText &text, const QString &buster, qint64 now,
                                            const QueryKinds &kinds)
 {
-    ondemand::parser parser;
+    // On the heap, to be let go before the entries are read: its index of the whole text is as large
+    // as the index each core then makes of the longest board.
+    auto parser = std::make_unique<ondemand::parser>();
     ondemand::document document;
     ondemand::object root;
-    if (!text.padded() || parser.iterate(text.view()).get(document) || document.get_object().get(root))
+    if (!text.padded() || parser->iterate(text.view()).get(document) || document.get_object().get(root))
         return std::nullopt;
     QString storedBuster;
     std::optional<double> timestamp;
@@ -493,13 +510,14 @@ std::optional<RestoreResult> readPersisted(const JsonText &text, const QString &
         for (const JsonText &query : std::as_const(queries)) {
             ondemand::document single;
             ondemand::value whole;
-            if (parser.iterate(query.view()).get(single) || single.get_value().get(whole) ||
+            if (parser->iterate(query.view()).get(single) || single.get_value().get(whole) ||
                 !readThrough(whole) || !atEnd(single))
                 return std::nullopt;
         }
         result.status = RestoreResult::Discard;
         return result;
     }
+    parser.reset(); // `queries` lie in the text, not in the parser
     result.status = RestoreResult::Ok;
     const auto restored = readOnEveryCore<JsonText, ReadQuery, JsonParsers>(
         queries, [](const JsonText &query) { return query.text.size(); },

@@ -482,6 +482,55 @@ private Q_SLOTS:
         QCOMPARE(f.texts.size(), 2);
     }
 
+    // A board's cards are written a card at a time, not as one tree of the whole list: the file's
+    // text must stay the one Qt's writer gives for the whole entry.
+    void cardsAreWrittenAsQtWritesTheWholeList_data()
+    {
+        QTest::addColumn<CardList>("cards");
+        Card full;
+        full.itemId = QStringLiteral("PVTI_1");
+        full.issueNumber = 42;
+        full.title = QStringLiteral("Quote \" backslash \\ slash / tab \t bell \x07 emoji \U0001F389 café");
+        full.body = QStringLiteral("line\r\nline\u2028end");
+        full.labels = {Label{"L1", "bug", "d73a4a"}, Label{"L2", "ünï", "000000"}};
+        full.assignees = {User{"octo", "https://avatars.githubusercontent.com/u/1"}};
+        full.commentCount = 3;
+        full.statusOptionId = QStringLiteral("opt1");
+        full.statusName = QStringLiteral("Todo");
+        full.type = QStringLiteral("ISSUE");
+        full.state = QStringLiteral("OPEN");
+        full.sourceRepoFullName = QStringLiteral("a/b");
+        Card draft;
+        draft.itemId = QStringLiteral("PVTI_2");
+        draft.type = QStringLiteral("DRAFT_ISSUE");
+        QTest::newRow("no cards") << CardList{};
+        QTest::newRow("one card without optional values") << CardList{draft};
+        QTest::newRow("texts to escape, optional values set") << CardList{full};
+        QTest::newRow("several cards") << (CardList{full, draft} + someCards(QStringLiteral("I"), 3));
+    }
+
+    void cardsAreWrittenAsQtWritesTheWholeList()
+    {
+        QFETCH(CardList, cards);
+        Fixture f;
+        f.recordWrites();
+        QVERIFY(f.restore(kToken));
+        f.cache.setData(items(1), QVariant::fromValue(cards));
+        QTRY_VERIFY(!f.persistence.isWriting());
+        f.clock->advance(1000); // what the throttle held back
+        QTRY_VERIFY(!f.persistence.isWriting() && !f.texts.isEmpty() &&
+                    f.texts.last().contains(QLatin1String("\"queryKey\"")));
+        const QByteArray written = f.texts.last().toUtf8();
+        const QByteArray list = QJsonDocument(toJson(cards)).toJson(QJsonDocument::Compact);
+        QVERIFY(written.contains("\"state\":{\"data\":" + list + ",\"dataUpdateCount\":1,"));
+        QCOMPARE(written.count("\"data\":"), 1);
+        const QJsonDocument doc = QJsonDocument::fromJson(written);
+        QVERIFY(doc.isObject());
+        const QJsonArray queries = doc[QLatin1String("clientState")][QLatin1String("queries")].toArray();
+        QCOMPARE(queries.size(), 1);
+        QCOMPARE(cardListFromJson(queries.first()[QLatin1String("state")][QLatin1String("data")]), cards);
+    }
+
     void noWriteAfterSignOut()
     {
         Fixture f;
