@@ -82,8 +82,8 @@ void dragFigures(int count, const QString &search)
     deps.frameMs = 0; // every lane change applies at once; the timer is drained between moves
     BoardViewModel model(deps);
     model.setSearchText(search);
-    if (model.screen() != QLatin1String("board")) {
-        std::printf("drag %d cards: the board did not show (screen %s)\n", count, qPrintable(model.screen()));
+    if (model.screen() != BoardViewModel::Screen::Board) {
+        std::printf("drag %d cards: the board did not show (screen %d)\n", count, int(model.screen()));
         return;
     }
 
@@ -94,15 +94,15 @@ void dragFigures(int count, const QString &search)
     const QStringList lanes{board_bench::kOptions[1], board_bench::kOptions[2], board_bench::kOptions[0]};
     std::vector<double> startWall, overWall, overCpu, cancelWall;
     for (int round = 0; round < 20; ++round) {
-        startWall.push_back(timed([&] { model.startDrag(dragged->itemId); }).wallMs);
+        startWall.push_back(timed([&] { model.drag()->startDrag(dragged->itemId); }).wallMs);
         for (int step = 0; step < 15; ++step) {
             const DropTarget target{DropTarget::Kind::Lane, lanes[step % lanes.size()], QRectF()};
-            const Sample s = timed([&] { model.dragOver(target); });
+            const Sample s = timed([&] { model.drag()->dragOver(target); });
             overWall.push_back(s.wallMs);
             overCpu.push_back(s.cpuMs);
             QCoreApplication::processEvents(); // the per-frame timer runs out between moves
         }
-        cancelWall.push_back(timed([&] { model.cancelDrag(); }).wallMs);
+        cancelWall.push_back(timed([&] { model.drag()->cancelDrag(); }).wallMs);
         QCoreApplication::processEvents();
     }
     std::printf("drag over lanes, %4d cards, %-16s start drag median %6.2f ms | lane change median %6.2f ms "

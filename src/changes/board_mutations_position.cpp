@@ -56,6 +56,7 @@ QCoro::Task<MutationResult> BoardMutations::positionCard(PositionCardInput input
 QCoro::Task<> BoardMutations::positionBody(MutationContext ctx, PositionCardInput input,
                                            std::shared_ptr<MutationResult> out)
 {
+    QPointer<BoardMutations> self(this);
     QPointer<QueryCache> cache = m_cache;
     const QueryKey key = query_keys::projectItems(ctx.projectId);
     // The base is GitHub's order as last loaded: the card before this one then.
@@ -116,6 +117,9 @@ QCoro::Task<> BoardMutations::positionBody(MutationContext ctx, PositionCardInpu
     }
     if (error)
         std::rethrow_exception(error);
+    // The place it left, for the undo history.
+    if (self)
+        Q_EMIT self->applied(build(false));
     *out = result;
 }
 

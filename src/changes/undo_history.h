@@ -4,6 +4,7 @@
 #include "changes/change.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,9 @@ class UndoHistory : public QObject {
     Q_PROPERTY(QString noticeAction READ noticeAction NOTIFY noticeChanged)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyChanged)
     Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyChanged)
+    // Undoing a posted comment deletes it on GitHub: the undo waits for the user's word
+    // (confirmUndo or cancelUndo) while this is true.
+    Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
 
 public:
     UndoHistory(ChangeQueue *queue, BoardMutations *mutations, QObject *parent = nullptr);
@@ -40,34 +44,48 @@ public:
     [[nodiscard]] QString noticeAction() const { return m_noticeAction; }
     [[nodiscard]] bool canUndo() const { return !m_done.isEmpty(); }
     [[nodiscard]] bool canRedo() const { return !m_undone.isEmpty(); }
+    [[nodiscard]] bool confirming() const { return m_confirming; }
 
-    // A move, edit or label went out or was queued (BoardMutations::applied).
+    // A move, edit, label or place went out or was queued (BoardMutations::applied).
     void recordChange(const Change &done);
+    // A card put somewhere by a drop or the keyboard sends its lane and then its place: what is
+    // recorded for it between these two calls is one step back and forth.
+    void beginPlacing(const QString &itemId);
+    void endPlacing(const QString &itemId);
     // A new card was made, or queued: undo deletes it, redo makes it again.
     void recordNewCard(const MutationResult &result, const CreateCardInput &input,
                        const MutationContext &context);
 
+    // A comment was posted, or queued: undo deletes it after asking, redo posts it again.
+    void recordComment(const AddCommentInput &input, const MutationResult &result, const QString &cardTitle);
+
     Q_INVOKABLE void undo();
+    Q_INVOKABLE void confirmUndo();
+    Q_INVOKABLE void cancelUndo();
     Q_INVOKABLE void redo();
     Q_INVOKABLE void dismissNotice();
 
 Q_SIGNALS:
     void noticeChanged();
     void historyChanged();
+    void confirmingChanged();
     // An undo or redo could not be started or failed (a new card GitHub would not delete).
     void failed(const QString &message);
 
 private:
     struct Entry {
         QString text;
-        std::optional<Change> forward; // moves, edits, labels
-        std::optional<Change> backward;
+        ChangeList forward; // moves, edits, labels, places; empty for a new card
+        ChangeList backward;
         // New cards.
         QString itemId;
         CreateCardInput create;
         MutationContext context;
     };
     void push(Entry entry);
+    [[nodiscard]] static bool isComment(const Entry &entry);
+    void setConfirming(bool confirming);
+    void takeCommentBack(Entry &entry);
     // The id of the newest card with this title that exists only in the queue.
     [[nodiscard]] QString queuedNewCard(const QString &projectId, const QString &title) const;
     void show(const QString &text, const QString &action);
@@ -79,8 +97,10 @@ private:
     QPointer<BoardMutations> m_mutations;
     QList<Entry> m_done;
     QList<Entry> m_undone;
+    QHash<QString, Entry> m_placing; // by item id, between beginPlacing and endPlacing
     QString m_notice;
     QString m_noticeAction;
+    bool m_confirming = false;
 };
 
 } // namespace quorvel

@@ -43,6 +43,16 @@ Change label(LabelAction action)
     return c;
 }
 
+Change place(const QString &after, std::optional<QString> before)
+{
+    Change c;
+    c.kind = ChangeKind::Position;
+    c.itemId = QStringLiteral("PVTI_1");
+    c.afterId = after;
+    c.baseAfterId = before;
+    return c;
+}
+
 } // namespace
 
 class UndoHistoryTest : public QObject {
@@ -85,6 +95,20 @@ private Q_SLOTS:
         QTest::newRow("label removed")
             << label(LabelAction::Remove) << std::optional<Change>(label(LabelAction::Add))
             << "Label bug removed";
+
+        // A place goes back after the card it followed, based on the one it was put after.
+        QTest::newRow("place goes back")
+            << place(QStringLiteral("PVTI_3"), QStringLiteral("PVTI_2"))
+            << std::optional<Change>(place(QStringLiteral("PVTI_2"), QStringLiteral("PVTI_3")))
+            << "Moved within the lane";
+        QTest::newRow("place back to the top")
+            << place(QStringLiteral("PVTI_3"), QString())
+            << std::optional<Change>(place(QString(), QStringLiteral("PVTI_3"))) << "Moved within the lane";
+        QTest::newRow("place where it was") << place(QStringLiteral("PVTI_2"), QStringLiteral("PVTI_2"))
+                                            << std::optional<Change>() << "Moved within the lane";
+        QTest::newRow("place of a card not on the cached board")
+            << place(QStringLiteral("PVTI_2"), std::nullopt) << std::optional<Change>()
+            << "Moved within the lane";
     }
     void takesBack()
     {

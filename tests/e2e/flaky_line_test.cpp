@@ -236,9 +236,9 @@ void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
             const Card card = cards.at(int(random.bounded(qsizetype(cards.size()))));
             const QString lane = roadmap.options.at(int(random.bounded(3)));
             log << QStringLiteral("move %1 to %2").arg(card.title, lane);
-            h.ui()->board()->startDrag(card.itemId);
-            h.ui()->board()->dragOver(DropTarget{DropTarget::Kind::Lane, lane, {}});
-            h.ui()->board()->drop();
+            h.ui()->board()->drag()->startDrag(card.itemId);
+            h.ui()->board()->drag()->dragOver(DropTarget{DropTarget::Kind::Lane, lane, {}});
+            h.ui()->board()->drag()->drop();
         } else if (what == 1) {
             const int number = 1 + int(random.bounded(3));
             const fakegithub::Issue *issue = issueTitled(data, roadmap.repo, number);
@@ -252,9 +252,9 @@ void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
             log << QStringLiteral("comment %1").arg(text);
             h.ui()->board()->openCard(itemId);
             QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->property("itemId").toString(), itemId, kWait);
-            h.ui()->cardPanel()->setCommentText(text);
-            h.ui()->cardPanel()->postComment();
-            QTRY_VERIFY_WITH_TIMEOUT(h.ui()->cardPanel()->commentText().isEmpty(), kWait);
+            h.ui()->cardPanel()->commentThread()->setCommentText(text);
+            h.ui()->cardPanel()->commentThread()->postComment();
+            QTRY_VERIFY_WITH_TIMEOUT(h.ui()->cardPanel()->commentThread()->commentText().isEmpty(), kWait);
             ++posted[number];
         } else {
             const QString title = QStringLiteral("New card %1").arg(step);
@@ -272,7 +272,7 @@ void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
         QVERIFY(h.server().restart());
     const auto settled = [&h] {
         h.ui()->connectivity()->checkNow();
-        return h.ui()->queue()->getOps().isEmpty() && !h.ui()->board()->saving();
+        return h.ui()->queue()->getOps().isEmpty() && !h.ui()->board()->drag()->saving();
     };
     const QString trail = QStringLiteral("seed %1:\n%2").arg(seed).arg(log.join(u'\n'));
     if (!QTest::qWaitFor(settled, 60000)) {
@@ -283,7 +283,7 @@ void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
                         c.message.value_or(QString());
         QFAIL(qPrintable(QStringLiteral("not settled: online %1, saving %2, busy %3\n%4\n")
                              .arg(h.ui()->connectivity()->isOnline())
-                             .arg(h.ui()->board()->saving())
+                             .arg(h.ui()->board()->drag()->saving())
                              .arg(h.ui()->queue()->getBusyId().value_or(QString()), left.join(u'\n')) +
                          trail));
     }

@@ -101,16 +101,18 @@ void PanelEditsTest::aCommentBeingWrittenStaysWithItsCard()
     QVERIFY(composer);
     composer->forceActiveFocus();
     h.type(QStringLiteral("Half a thought"));
-    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentText(), QStringLiteral("Half a thought"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentThread()->commentText(),
+                              QStringLiteral("Half a thought"), kWait);
 
     clickCard(h, QStringLiteral("Write docs"));
     QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->title(), QStringLiteral("Write docs"), kWait);
-    QCOMPARE(h.ui()->cardPanel()->commentText(), QString()); // not another card's comment
+    QCOMPARE(h.ui()->cardPanel()->commentThread()->commentText(), QString()); // not another card's comment
     QVERIFY(h.click(QStringLiteral("closePanel")));
     QTRY_VERIFY_WITH_TIMEOUT(h.ui()->board()->openCardId().isEmpty(), kWait);
 
     openCard(h, QStringLiteral("Fix login"));
-    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentText(), QStringLiteral("Half a thought"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentThread()->commentText(),
+                              QStringLiteral("Half a thought"), kWait);
     QCOMPARE(h.github().repoByFullName(roadmap.repo)->issues.first().comments.size(), 0);
 }
 
@@ -180,8 +182,9 @@ void PanelEditsTest::anIssueGitHubWouldNotDeleteIsNotReportedDeleted()
     QVERIFY(h.clickWhenShown(QStringLiteral("confirmDelete")));
 
     // The card leaves the board, as asked; the issue stays on GitHub, and the board says so.
-    QTRY_VERIFY2_WITH_TIMEOUT(h.item(QStringLiteral("boardNotice")),
-                              qPrintable(h.ui()->board()->notice() + u'|' + h.texts().join(u'|')), kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        h.item(QStringLiteral("boardNotice")),
+        qPrintable(h.ui()->board()->reviewStrip()->notice() + u'|' + h.texts().join(u'|')), kWait);
     QCOMPARE(shownText(h, QStringLiteral("boardNotice")),
              QStringLiteral(
                  "\u201CShip it\u201D was removed from the board, but the issue itself was not deleted: "

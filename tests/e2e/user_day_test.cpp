@@ -129,8 +129,8 @@ void UserDayTest::aDayWithGitHub()
     h.shot(QStringLiteral("06-conflict"));
 
     // The strip's buttons and the card panel's act through one set of review actions.
-    QVERIFY(h.ui()->board()->review());
-    QCOMPARE(h.ui()->cardPanel()->review(), h.ui()->board()->review());
+    QVERIFY(h.ui()->board()->reviewStrip()->review());
+    QCOMPARE(h.ui()->cardPanel()->review(), h.ui()->board()->reviewStrip()->review());
     // "Use mine" sends the rename without its check.
     // The strip has just appeared; on a loaded machine its layout may still move under the
     // pointer, so the toggle is pressed again while it still offers "Review".
@@ -199,7 +199,7 @@ void UserDayTest::aDayOnTheDemoBoard()
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(QStringLiteral("Ask the bakery for cake photos")),
                               QStringLiteral("opt_done"), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!celebration->property("showing").toBool(), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(!h.ui()->board()->saving(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!h.ui()->board()->drag()->saving(), kWait);
 
     QVERIFY(h.restart());
     QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
@@ -209,7 +209,7 @@ void UserDayTest::aDayOnTheDemoBoard()
 
     // Stats counts the same board, and the Board button brings the lanes back.
     QVERIFY(h.click(QStringLiteral("viewStatsButton")));
-    const QString statsTitle = h.ui()->board()->boardTitle() + QStringLiteral(" — Stats");
+    const QString statsTitle = h.ui()->board()->header()->boardTitle() + QStringLiteral(" — Stats");
     QTRY_VERIFY_WITH_TIMEOUT(textShown(h, statsTitle), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!cardItem(h.window(), QStringLiteral("Order balloons")), kWait);
     h.shot(QStringLiteral("12-demo-stats"));

@@ -96,6 +96,16 @@ QString heard(UiHarness &h)
     return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no announcer>");
 }
 
+// The name of what has the focus, as a screen reader finds it from the window.
+QString focusedName(UiHarness &h)
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(h.window());
+    QAccessibleInterface *focused = window ? window->focusChild() : nullptr;
+    if (!focused || !focused->isValid() || !focused->state().focused)
+        return QStringLiteral("<nothing focused>");
+    return focused->text(QAccessible::Name);
+}
+
 QString statusOf(fakegithub::Data &data, const QString &projectId, const QString &title)
 {
     for (auto &project : data.projects) {
@@ -236,7 +246,7 @@ private Q_SLOTS:
         QTRY_COMPARE(heard(h), QStringLiteral("Moved to Todo, position 1 of 3"));
         h.key(Qt::Key_Escape);
         QTRY_COMPARE(heard(h), QStringLiteral("Move cancelled, back in In Progress, position 1 of 1"));
-        QVERIFY(!h.ui()->board()->dragging());
+        QVERIFY(!h.ui()->board()->drag()->dragging());
         QTest::qWait(300);
         QCOMPARE(statusOf(h.github(), world.projectId, QStringLiteral("Fix login")), world.options.at(1));
 
@@ -266,9 +276,68 @@ private Q_SLOTS:
             h.key(Qt::Key_Down);
         QVERIFY(done->property("highlighted").toBool());
         h.key(Qt::Key_Return);
-        QTRY_COMPARE(heard(h), QStringLiteral("Moved to Done, position 1 of 1"));
+        QTRY_COMPARE(
+            heard(h),
+            QStringLiteral("Moved to Done, position 1 of 1. The column is collapsed; Enter expands it."));
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(h.github(), world.projectId, QStringLiteral("Plan the launch")),
                                   world.options.at(2), kWait);
+    }
+
+    // A card moved into a collapsed lane (Done is collapsed until opened) leaves no card drawn to
+    // hold the focus: the lane's button holds it, a screen reader hears where the card went, a
+    // lifted card goes on moving from there, and Enter opens the lane with the focus on the card.
+    void focusStaysWithACardInACollapsedLane_data()
+    {
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("move mode") << false;
+        QTest::newRow("Move to… menu") << true;
+    }
+    void focusStaysWithACardInACollapsedLane()
+    {
+        QFETCH(bool, menu);
+        UiHarness h;
+        const World world = seed(h.github());
+        QVERIFY(openBoard(h, world));
+        QVERIFY(tabTo(h, cardItem(h.window(), QStringLiteral("Fix login"))));
+        const QString heardAfter =
+            QStringLiteral("%1 Done, position 1 of 1. The column is collapsed; Enter expands it.")
+                .arg(menu ? QStringLiteral("Moved to") : QStringLiteral("Dropped in"));
+        if (menu) {
+            QTest::keyClick(h.window(), Qt::Key_F10, Qt::ShiftModifier);
+            QQuickItem *done = nullptr;
+            QTRY_VERIFY((done = h.item(QStringLiteral("moveTo_Done"))) != nullptr);
+            for (int i = 0; i < 10 && !done->property("highlighted").toBool(); ++i)
+                h.key(Qt::Key_Down);
+            h.key(Qt::Key_Return);
+        } else {
+            // Through Done and back: the lifted card keeps moving while no card is drawn for it.
+            h.key(Qt::Key_M);
+            h.key(Qt::Key_Right);
+            QTRY_COMPARE(heard(h), QStringLiteral("Moved to In Progress, position 1 of 1"));
+            h.key(Qt::Key_Right);
+            QTRY_COMPARE(heard(h), QStringLiteral("Moved to Done, position 1 of 1, in a collapsed column"));
+            QTRY_VERIFY(!cardItem(h.window(), QStringLiteral("Fix login")));
+            QTRY_COMPARE(focusedName(h), QStringLiteral("Expand Done column, 1 item"));
+            h.key(Qt::Key_Left);
+            QTRY_COMPARE(heard(h), QStringLiteral("Moved to In Progress, position 1 of 1"));
+            QTRY_COMPARE(focusedCard(h.window()), QStringLiteral("Fix login"));
+            h.key(Qt::Key_Right);
+            QTRY_COMPARE(focusedName(h), QStringLiteral("Expand Done column, 1 item"));
+            h.key(Qt::Key_Return);
+        }
+        QTRY_COMPARE(heard(h), heardAfter);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(h.github(), world.projectId, QStringLiteral("Fix login")),
+                                  world.options.at(2), kWait);
+        // The focus is on a real item, the lane the card went into, and stays there.
+        QTRY_COMPARE(focusedName(h), QStringLiteral("Expand Done column, 1 item"));
+        QTest::qWait(200);
+        QCOMPARE(focusedName(h), QStringLiteral("Expand Done column, 1 item"));
+        h.shot(QStringLiteral("keyboard-collapsed-lane-focus"));
+
+        // Enter opens the lane; the card takes the focus back.
+        h.key(Qt::Key_Return);
+        QTRY_COMPARE(focusedCard(h.window()), QStringLiteral("Fix login"));
+        QCOMPARE(focusedName(h), QStringLiteral("Fix login"));
     }
 };
 

@@ -513,7 +513,7 @@ void BoardTouchTest::panelPlacement()
     QTest::mousePress(m_window.get(), Qt::LeftButton, {}, inside);
     QTest::mouseMove(m_window.get(), inside + QPoint(-40, 0));
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, inside + QPoint(-40, 0));
-    QVERIFY(!m_model->dragging());
+    QVERIFY(!m_model->drag()->dragging());
     QCOMPARE(m_model->openCardId(), QStringLiteral("a"));
     shot(QStringLiteral("panel-") +
          QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(':'), 0, 0));

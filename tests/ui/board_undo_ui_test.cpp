@@ -185,6 +185,120 @@ bool hasDraft(fakegithub::Data &data, const QString &projectId, const QString &t
     return false;
 }
 
+// The seed with a third card in Todo and one in In Progress: places to go back to.
+World seedOrder(fakegithub::Data &data)
+{
+    const World world = seed(data);
+    fakegithub::Repo &repo = *data.repoByFullName(QStringLiteral("octocat/website"));
+    fakegithub::Project &project = projectOf(data, world.projectId);
+    data.addIssueItem(project, data.addIssue(repo, QStringLiteral("Ship release")), world.options.at(0));
+    data.addIssueItem(project, data.addIssue(repo, QStringLiteral("Review PR")), world.options.at(1));
+    return world;
+}
+
+QString titleOfItem(fakegithub::Data &data, const fakegithub::Item &item)
+{
+    for (const auto &repo : data.repos)
+        for (const auto &issue : repo.issues)
+            if (issue.nodeId == item.contentId)
+                return issue.title;
+    return {};
+}
+
+// The titles of the board's cards in GitHub's order.
+QStringList orderOnGitHub(fakegithub::Data &data, const QString &projectId)
+{
+    QStringList titles;
+    for (const auto &item : projectOf(data, projectId).items)
+        titles << titleOfItem(data, item);
+    return titles;
+}
+
+// Someone on GitHub puts a card right after another one.
+void placeOnGitHub(fakegithub::Data &data, const QString &projectId, const QString &title,
+                   const QString &after)
+{
+    auto &items = projectOf(data, projectId).items;
+    qsizetype from = -1;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (titleOfItem(data, items[i]) == title)
+            from = i;
+    const auto moved = items.takeAt(from);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (titleOfItem(data, items[i]) == after) {
+            items.insert(i + 1, moved);
+            return;
+        }
+}
+
+// The cards of one lane as drawn, top to bottom.
+QStringList shownLane(UiHarness &h, int lane)
+{
+    QList<QPair<qreal, QString>> placed;
+    for (QQuickItem *item : visibleItems(h.window()->contentItem())) {
+        const QString title = item->property("title").toString();
+        if (item->property("isCard").toBool() && laneOf(h, title) == lane)
+            placed.append({item->mapToScene({}).y(), title});
+    }
+    std::sort(placed.begin(), placed.end());
+    QStringList out;
+    for (const auto &entry : placed)
+        out << entry.second;
+    return out;
+}
+
+// The comments GitHub has on "Fix login", by text.
+QStringList commentsOnGitHub(fakegithub::Data &data)
+{
+    QStringList bodies;
+    for (const auto &comment : fixLogin(data).comments)
+        bodies << comment.body;
+    return bodies;
+}
+
+// The queue's Changes by kind name, oldest first.
+QStringList queued(UiHarness &h)
+{
+    QStringList kinds;
+    for (const Change &change : h.ui()->queue()->getOps())
+        kinds << changeKindName(change.kind);
+    return kinds;
+}
+
+bool postComment(UiHarness &h, const QString &text)
+{
+    QQuickItem *composer = h.item(QStringLiteral("commentComposer"));
+    if (!composer)
+        return false;
+    composer->forceActiveFocus();
+    h.type(text);
+    if (!QTest::qWaitFor([&] { return h.ui()->cardPanel()->commentThread()->commentText() == text; }, kWait))
+        return false;
+    return h.click(QStringLiteral("postComment"));
+}
+
+// Ctrl+Z from outside the composer (in a text field the keys are the field's own): the question
+// comes first.
+bool askUndo(UiHarness &h)
+{
+    if (!tabTo(h, cardItem(h.window(), QStringLiteral("Write docs"))))
+        return false;
+    undoKey(h);
+    // Answered once the dialog is open, as a person would.
+    return QTest::qWaitFor(
+               [&h] {
+                   QQuickItem *button = h.item(QStringLiteral("confirmButton"));
+                   return button && button->parent()->property("opened").toBool();
+               },
+               kWait) &&
+           h.ui()->board()->undo()->confirming();
+}
+
+bool undoComment(UiHarness &h, bool confirm)
+{
+    return askUndo(h) && h.click(confirm ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton"));
+}
+
 } // namespace
 
 class BoardUndoUiTest : public QObject {
@@ -316,6 +430,107 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(fixLogin(h.github()).state, QStringLiteral("OPEN"), kWait);
     }
 
+    // A card put elsewhere in its lane, or into another lane between its cards, goes back to its
+    // place with Ctrl+Z (its lane and its place in one step) and there again with Ctrl+Shift+Z.
+    void undoesPlaces_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("across");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("lane");
+        QTest::addColumn<QStringList>("shown");  // the card's lane after the move
+        QTest::addColumn<QStringList>("github"); // the board's order on GitHub after the move
+        const QString fix = QStringLiteral("Fix login"), docs = QStringLiteral("Write docs"),
+                      ship = QStringLiteral("Ship release"), review = QStringLiteral("Review PR");
+        for (const bool online : {true, false}) {
+            const QByteArray mode = online ? "online" : "offline";
+            QTest::newRow("within the lane, " + mode)
+                << online << false << fix << QStringLiteral("Moved within the lane") << 0
+                << QStringList{docs, fix, ship} << QStringList{docs, fix, ship, review};
+            QTest::newRow("into another lane, " + mode)
+                << online << true << ship << QStringLiteral("Moved to In Progress") << 1
+                << QStringList{ship, review} << QStringList{ship, fix, docs, review};
+        }
+    }
+    void undoesPlaces()
+    {
+        QFETCH(bool, online);
+        QFETCH(bool, across);
+        QFETCH(QString, card);
+        QFETCH(QString, notice);
+        QFETCH(int, lane);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, github);
+        UiHarness h;
+        const World world = seedOrder(h.github());
+        QVERIFY(openBoard(h, world));
+        const QStringList todoBefore{QStringLiteral("Fix login"), QStringLiteral("Write docs"),
+                                     QStringLiteral("Ship release")};
+        const QStringList orderBefore = orderOnGitHub(h.github(), world.projectId);
+        QTRY_COMPARE(shownLane(h, 0), todoBefore);
+        if (!online)
+            h.ui()->connectivity()->setSimulateOffline(true);
+
+        QVERIFY(tabTo(h, cardItem(h.window(), card)));
+        h.key(Qt::Key_M);
+        h.key(across ? Qt::Key_Right : Qt::Key_Down);
+        h.key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(::notice(h), notice + QStringLiteral(" · Undo"), kWait);
+        QTRY_COMPARE(shownLane(h, lane), shown);
+        if (online)
+            QTRY_COMPARE_WITH_TIMEOUT(orderOnGitHub(h.github(), world.projectId), github, kWait);
+
+        undoKey(h);
+        QTRY_COMPARE(::notice(h), QStringLiteral("Undone: ") + notice + QStringLiteral(" · Redo"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownLane(h, 0), todoBefore, kWait);
+        if (online) {
+            QTRY_COMPARE_WITH_TIMEOUT(orderOnGitHub(h.github(), world.projectId), orderBefore, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(statusOf(h.github(), world.projectId, card), world.options.at(0),
+                                      kWait);
+        } else {
+            QTRY_VERIFY(h.ui()->queue()->getOps().isEmpty()); // the place and its undo cancel out
+        }
+
+        redoKey(h);
+        QTRY_COMPARE(::notice(h), notice + QStringLiteral(" · Undo"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownLane(h, lane), shown, kWait);
+        if (!online) {
+            QCOMPARE(orderOnGitHub(h.github(), world.projectId), orderBefore);
+            h.ui()->connectivity()->setSimulateOffline(false);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(orderOnGitHub(h.github(), world.projectId), github, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(h.github(), world.projectId, card), world.options.at(lane), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(h.ui()->queue()->getOps().isEmpty(), kWait);
+        QTRY_COMPARE(shownLane(h, lane), shown);
+    }
+
+    // Someone put a card between it and the card it now follows: its place is not forced back.
+    void undoOfAPlaceChangedOnGitHubIsAConflict()
+    {
+        UiHarness h;
+        const World world = seedOrder(h.github());
+        QVERIFY(openBoard(h, world));
+        QVERIFY(tabTo(h, cardItem(h.window(), QStringLiteral("Fix login"))));
+        h.key(Qt::Key_M);
+        h.key(Qt::Key_Down);
+        h.key(Qt::Key_Return);
+        const QStringList placed{QStringLiteral("Write docs"), QStringLiteral("Fix login"),
+                                 QStringLiteral("Ship release"), QStringLiteral("Review PR")};
+        QTRY_COMPARE_WITH_TIMEOUT(orderOnGitHub(h.github(), world.projectId), placed, kWait);
+        QTRY_COMPARE(::notice(h), QStringLiteral("Moved within the lane · Undo"));
+
+        placeOnGitHub(h.github(), world.projectId, QStringLiteral("Ship release"),
+                      QStringLiteral("Write docs"));
+        const QStringList theirs = orderOnGitHub(h.github(), world.projectId);
+        undoKey(h);
+        QTRY_COMPARE_WITH_TIMEOUT(h.ui()->board()->reviewStrip()->problemCount(), 1, kWait);
+        QCOMPARE(h.ui()->queue()->getOps().constFirst().kind, ChangeKind::Position);
+        QCOMPARE(h.ui()->queue()->getOps().constFirst().state, ChangeState::Conflict);
+        QTest::qWait(300);
+        QCOMPARE(orderOnGitHub(h.github(), world.projectId), theirs);
+    }
+
     // GitHub moved the card on in between: the undo is not forced but stops as a conflict.
     void undoOfACardChangedOnGitHubIsAConflict()
     {
@@ -332,10 +547,82 @@ private Q_SLOTS:
 
         setStatusOnGitHub(h.github(), world.projectId, QStringLiteral("Fix login"), world.options.at(2));
         undoKey(h);
-        QTRY_COMPARE_WITH_TIMEOUT(h.ui()->board()->problemCount(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(h.ui()->board()->reviewStrip()->problemCount(), 1, kWait);
         QCOMPARE(h.ui()->queue()->getOps().constFirst().state, ChangeState::Conflict);
         QTest::qWait(300);
         QCOMPARE(statusOf(h.github(), world.projectId, QStringLiteral("Fix login")), world.options.at(2));
+    }
+
+    // A posted comment taken back: asked first ("Keep" leaves it), then deleted on GitHub through
+    // the queue, or simply dropped from the queue while it has not gone out; redo posts it again.
+    // Online, offline, and undone after the connection dropped.
+    void undoesAPostedComment_data()
+    {
+        QTest::addColumn<bool>("postOnline");
+        QTest::addColumn<bool>("undoOnline");
+        QTest::newRow("online") << true << true;
+        QTest::newRow("offline") << false << false;
+        QTest::newRow("posted, then offline") << true << false;
+    }
+    void undoesAPostedComment()
+    {
+        QFETCH(bool, postOnline);
+        QFETCH(bool, undoOnline);
+        UiHarness h;
+        const World world = seed(h.github());
+        QVERIFY(openBoard(h, world));
+        const auto setOnline = [&h](bool online) { h.ui()->connectivity()->setSimulateOffline(!online); };
+        setOnline(postOnline);
+        QVERIFY(tabTo(h, cardItem(h.window(), QStringLiteral("Fix login"))));
+        h.key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->title(), QStringLiteral("Fix login"), kWait);
+        const QString text = QStringLiteral("Works on my machine");
+        QVERIFY(postComment(h, text));
+        QTRY_COMPARE_WITH_TIMEOUT(notice(h), QStringLiteral("Comment posted · Undo"), kWait);
+        if (postOnline)
+            QTRY_COMPARE_WITH_TIMEOUT(commentsOnGitHub(h.github()), QStringList{text}, kWait);
+        else
+            QCOMPARE(queued(h), QStringList{QStringLiteral("comment")});
+        setOnline(undoOnline);
+
+        // "Keep": nothing changes, and the comment can still be taken back.
+        QVERIFY(askUndo(h));
+        QCOMPARE(h.item(QStringLiteral("confirmButton"))->property("text").toString(),
+                 QStringLiteral("Delete"));
+        QCOMPARE(h.item(QStringLiteral("cancelButton"))->property("text").toString(), QStringLiteral("Keep"));
+        h.shot(QStringLiteral("undo-comment-confirm"));
+        QVERIFY(h.click(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!h.item(QStringLiteral("confirmButton")));
+        QVERIFY(!h.ui()->board()->undo()->confirming());
+        QVERIFY(h.ui()->board()->undo()->canUndo());
+        QTest::qWait(300);
+        QCOMPARE(commentsOnGitHub(h.github()), postOnline ? QStringList{text} : QStringList{});
+        QCOMPARE(queued(h).size(), postOnline ? 0 : 1);
+
+        // "Delete".
+        QVERIFY(undoComment(h, true));
+        QTRY_COMPARE(notice(h), QStringLiteral("Undone: Comment posted · Redo"));
+        if (!postOnline) {
+            QTRY_VERIFY(queued(h).isEmpty()); // never left the queue: simply gone from it
+        } else if (!undoOnline) {
+            QCOMPARE(queued(h), QStringList{QStringLiteral("deleteComment")});
+            QCOMPARE(commentsOnGitHub(h.github()), QStringList{text});
+            setOnline(true);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(commentsOnGitHub(h.github()).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(queued(h).isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentThread()->comments().size(), 0, kWait);
+
+        // Redo posts it again; the next undo finds the new comment by its text.
+        setOnline(true);
+        QVERIFY(tabTo(h, cardItem(h.window(), QStringLiteral("Write docs"))));
+        redoKey(h);
+        QTRY_COMPARE(notice(h), QStringLiteral("Comment posted · Undo"));
+        QTRY_COMPARE_WITH_TIMEOUT(commentsOnGitHub(h.github()), QStringList{text}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentThread()->comments().size(), 1, kWait);
+        QVERIFY(undoComment(h, true));
+        QTRY_VERIFY_WITH_TIMEOUT(commentsOnGitHub(h.github()).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(queued(h).isEmpty(), kWait);
     }
 };
 

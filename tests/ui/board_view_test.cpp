@@ -64,6 +64,7 @@ private Q_SLOTS:
     void cleanup();
     void searchCountsMatches_data();
     void searchCountsMatches();
+    void aKeystrokeSaysOnlyWhatChanged();
     void doneLaneHidesOlderCards();
     void emptyLaneShowsItsBox_data();
     void emptyLaneShowsItsBox();
@@ -201,12 +202,49 @@ void BoardViewTest::searchCountsMatches()
           card(QStringLiteral("b"), QStringLiteral("Write docs"), QStringLiteral("doing"), 12),
           card(QStringLiteral("c"), QStringLiteral("Ship"), QStringLiteral("done"), 3)});
     m_model->setSearchText(search);
-    QCOMPARE(m_model->screen(), QStringLiteral("board"));
-    QCOMPARE(m_model->matchCountText(), countText);
+    QCOMPARE(m_model->screen(), BoardViewModel::Screen::Board);
+    QCOMPARE(m_model->header()->matchCountText(), countText);
     int empty = 0;
     for (int i = 0; i < m_model->lanes()->count(); ++i)
         empty += m_model->lanes()->cardsAt(i)->rowCount() == 0 ? 1 : 0;
     QCOMPARE(empty, emptyLanes);
+}
+
+// The board's parts each say what changed, and only that: a keystroke in the search changes the
+// match count and the lanes, never the title, the repo counts, the sync line or the drag.
+void BoardViewTest::aKeystrokeSaysOnlyWhatChanged()
+{
+    seed({card(QStringLiteral("a"), QStringLiteral("Fix login"), QStringLiteral("todo"), 1),
+          card(QStringLiteral("b"), QStringLiteral("Write docs"), QStringLiteral("doing"), 12)});
+    QCOMPARE(m_model->header()->boardTitle(), QStringLiteral("Board"));
+    HeaderTexts *header = m_model->header();
+    QSignalSpy matches(header, &HeaderTexts::matchCountTextChanged);
+    QSignalSpy searchText(m_model.get(), &BoardViewModel::searchTextChanged);
+    QList<QSignalSpy *> quiet{
+        new QSignalSpy(header, &HeaderTexts::boardTitleChanged),
+        new QSignalSpy(header, &HeaderTexts::homeRepoChanged),
+        new QSignalSpy(header, &HeaderTexts::repoCountsChanged),
+        new QSignalSpy(header, &HeaderTexts::onlineChanged),
+        new QSignalSpy(header, &HeaderTexts::fetchingChanged),
+        new QSignalSpy(header, &HeaderTexts::itemsUpdatedAtChanged),
+        new QSignalSpy(header, &HeaderTexts::hiddenChanged),
+        new QSignalSpy(header, &HeaderTexts::refreshErrorChanged),
+        new QSignalSpy(m_model->reviewStrip(), &ReviewStrip::problemsChanged),
+        new QSignalSpy(m_model->reviewStrip(), &ReviewStrip::waitingCountChanged),
+        new QSignalSpy(m_model->drag(), &DragController::draggingChanged),
+        new QSignalSpy(m_model.get(), &BoardViewModel::screenChanged),
+        new QSignalSpy(m_model.get(), &BoardViewModel::openCardChanged),
+    };
+    m_model->setSearchText(QStringLiteral("l"));
+    m_model->setSearchText(QStringLiteral("lo"));
+    QCOMPARE(m_model->header()->matchCountText(), QStringLiteral("1 match"));
+    QCOMPARE(searchText.size(), 2);
+    // "1 match" for "l" and for "lo": said once.
+    QCOMPARE(matches.size(), 1);
+    for (QSignalSpy *spy : std::as_const(quiet)) {
+        QVERIFY2(spy->isEmpty(), spy->signal().constData());
+        delete spy;
+    }
 }
 
 void BoardViewTest::doneLaneHidesOlderCards()
@@ -298,7 +336,8 @@ void BoardViewTest::offlineNoticeForABoardNeverOpened()
     m_model = std::make_unique<BoardViewModel>(deps);
     m_selection->setSelectedProject(Project{QStringLiteral("P"), QStringLiteral("Board"), 1, {}, false});
     // Without a monitor the model counts as online; the cache's waiting fetch is what shows.
-    QVERIFY(m_model->screen() == QStringLiteral("loading") || m_model->screen() == QStringLiteral("offline"));
+    QVERIFY(m_model->screen() == BoardViewModel::Screen::Loading ||
+            m_model->screen() == BoardViewModel::Screen::Offline);
 }
 
 void BoardViewTest::dragStartsOnlyBeyondEightPixels()
@@ -313,11 +352,11 @@ void BoardViewTest::dragStartsOnlyBeyondEightPixels()
     const QPoint start = a->mapToScene(QPointF(a->width() / 2, a->height() / 2)).toPoint();
     QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
     QTest::mouseMove(m_window.get(), start + QPoint(8, 0));
-    QVERIFY(!m_model->dragging());
+    QVERIFY(!m_model->drag()->dragging());
     QTest::mouseMove(m_window.get(), start + QPoint(9, 0));
-    QVERIFY(m_model->dragging());
+    QVERIFY(m_model->drag()->dragging());
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
-    QVERIFY(!m_model->dragging());
+    QVERIFY(!m_model->drag()->dragging());
     // The overlay glides back to the card's resting place, then goes (motion is reduced in the
     // other tests; here it is allowed).
     auto *overlay = m_view->findChild<QQuickItem *>(QStringLiteral("dragOverlay"));
@@ -334,10 +373,10 @@ void BoardViewTest::dropInOwnLaneReordersWithoutSending()
 {
     seed({card(QStringLiteral("a"), QStringLiteral("First"), QStringLiteral("todo"), 1),
           card(QStringLiteral("b"), QStringLiteral("Second"), QStringLiteral("todo"), 2)});
-    m_model->startDrag(QStringLiteral("b"));
-    m_model->dragOver(DropTarget{DropTarget::Kind::Card, QStringLiteral("a"), {}});
-    m_model->drop();
-    QVERIFY(m_model->hasPreview());
+    m_model->drag()->startDrag(QStringLiteral("b"));
+    m_model->drag()->dragOver(DropTarget{DropTarget::Kind::Card, QStringLiteral("a"), {}});
+    m_model->drag()->drop();
+    QVERIFY(m_model->drag()->hasPreview());
     const CardList shown = m_model->displayedCards();
     QCOMPARE(shown.at(0).itemId, QStringLiteral("b"));
     QCOMPARE(m_cache->runningMutations(), 0);
@@ -364,7 +403,7 @@ void BoardViewTest::keyboardStepsLiftsAndPutsDown()
     QCOMPARE(kb->focusedId(), QStringLiteral("b"));
 
     kb->lift();
-    QVERIFY(m_model->dragging());
+    QVERIFY(m_model->drag()->dragging());
     QVERIFY(kb->announcement().startsWith(QStringLiteral("Picked up Second, in Todo, position 2 of 2")));
     QVERIFY(kb->moveStep(D::Up));
     QCOMPARE(kb->announcement(), QStringLiteral("Moved to Todo, position 1 of 2"));
@@ -372,13 +411,13 @@ void BoardViewTest::keyboardStepsLiftsAndPutsDown()
     // Put down through the drag's own drop: where it lands is the drop's to say.
     kb->put();
     QVERIFY(kb->announcement().startsWith(QStringLiteral("Dropped in Todo, position ")));
-    QVERIFY(!m_model->dragging());
+    QVERIFY(!m_model->drag()->dragging());
 
     kb->lift();
     QVERIFY(kb->moveStep(D::Right));
     QTRY_COMPARE(kb->announcement(), QStringLiteral("Moved to Doing, position 1 of 2"));
     kb->cancel();
-    QVERIFY(!m_model->dragging());
+    QVERIFY(!m_model->drag()->dragging());
     QVERIFY(kb->announcement().startsWith(QStringLiteral("Move cancelled, back in Todo")));
     QCOMPARE(kb->focusedId(), QStringLiteral("b"));
     QCOMPARE(m_cache->runningMutations(), 0);
@@ -387,13 +426,13 @@ void BoardViewTest::keyboardStepsLiftsAndPutsDown()
 void BoardViewTest::refreshDuringDragMakesDropSendNothing()
 {
     seed({card(QStringLiteral("a"), QStringLiteral("First"), QStringLiteral("todo"), 1)});
-    m_model->startDrag(QStringLiteral("a"));
-    m_model->dragOver(DropTarget{DropTarget::Kind::Lane, QStringLiteral("doing"), {}});
+    m_model->drag()->startDrag(QStringLiteral("a"));
+    m_model->drag()->dragOver(DropTarget{DropTarget::Kind::Lane, QStringLiteral("doing"), {}});
     QCOMPARE(m_model->displayedCards().at(0).statusOptionId, std::optional<QString>(QStringLiteral("doing")));
     CardList fresh{card(QStringLiteral("a"), QStringLiteral("First, renamed"), QStringLiteral("todo"), 1)};
     m_cache->setData(query_keys::projectItems(QStringLiteral("P")), QVariant::fromValue(fresh));
-    m_model->drop();
-    QVERIFY(!m_model->hasPreview());
+    m_model->drag()->drop();
+    QVERIFY(!m_model->drag()->hasPreview());
     QCOMPARE(m_model->displayedCards().at(0).statusOptionId, std::optional<QString>(QStringLiteral("todo")));
 }
 

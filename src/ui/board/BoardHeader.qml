@@ -155,8 +155,8 @@ Rectangle {
                 spacing: 0
                 Layout.fillWidth: true
                 Layout.minimumWidth: 110
-                Heading { level: 3; text: header.model.boardTitle; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
-                BodyText { visible: text !== ""; text: header.model.homeRepo; muted: true; font.pixelSize: 12; elide: Text.ElideRight; wrapMode: Text.NoWrap; maximumLineCount: 1; Layout.fillWidth: true }
+                Heading { level: 3; text: header.model.header.boardTitle; elide: Text.ElideRight; wrapMode: Text.NoWrap; Layout.fillWidth: true }
+                BodyText { visible: text !== ""; text: header.model.header.homeRepo; muted: true; font.pixelSize: 12; elide: Text.ElideRight; wrapMode: Text.NoWrap; maximumLineCount: 1; Layout.fillWidth: true }
             }
             // On phones the search takes a row of its own under the other controls.
             Item { visible: Platform.phone; Layout.fillWidth: true }
@@ -174,7 +174,7 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 objectName: "matchCount"
-                text: header.model.matchCountText
+                text: header.model.header.matchCountText
                 visible: text !== ""
                 font.pixelSize: 12
                 color: Theme.mutedForeground
@@ -184,10 +184,10 @@ Rectangle {
             Row {
                 id: scope
                 objectName: "repoScope"
-                visible: header.model.hasHomeRepo
+                visible: header.model.header.hasHomeRepo
                 spacing: 0
                 Accessible.role: Accessible.Grouping
-                Accessible.name: "Items shown (selected repo " + header.model.homeRepo.split("/").pop() + ")"
+                Accessible.name: "Items shown (selected repo " + header.model.header.homeRepo.split("/").pop() + ")"
                 // Focus moves first: the option left behind then leaves the Tab order unfocused.
                 function choose(all) {
                     const option = options.itemAt(all ? 1 : 0)
@@ -203,9 +203,9 @@ Rectangle {
                         id: option
                         required property bool modelData
                         objectName: modelData ? "scopeAllRepos" : "scopeThisRepo"
-                        readonly property string toolTipText: modelData ? "Items from every repo on this board" : "Only items from " + header.model.homeRepo
-                        text: modelData ? "All repos " + header.model.allReposCount : "This repo " + header.model.thisRepoCount
-                        checked: header.model.showAllRepos === modelData
+                        readonly property string toolTipText: modelData ? "Items from every repo on this board" : "Only items from " + header.model.header.homeRepo
+                        text: modelData ? "All repos " + header.model.header.allReposCount : "This repo " + header.model.header.thisRepoCount
+                        checked: header.model.header.showAllRepos === modelData
                         autoExclusive: false
                         hoverEnabled: true
                         focusPolicy: checked ? Qt.StrongFocus : Qt.ClickFocus
@@ -222,13 +222,13 @@ Rectangle {
                         Accessible.onToggleAction: scope.choose(modelData)
                         // The model decides; the button only shows what it says.
                         onClicked: {
-                            checked = Qt.binding(() => header.model.showAllRepos === option.modelData)
+                            checked = Qt.binding(() => header.model.header.showAllRepos === option.modelData)
                             scope.choose(modelData)
                         }
                         Keys.onPressed: event => {
                             switch (event.key) {
                             case Qt.Key_Left: case Qt.Key_Right: case Qt.Key_Up: case Qt.Key_Down:
-                                scope.choose(!header.model.showAllRepos); break
+                                scope.choose(!header.model.header.showAllRepos); break
                             case Qt.Key_Home: scope.choose(false); break
                             case Qt.Key_End: scope.choose(true); break
                             case Qt.Key_Return: case Qt.Key_Enter: scope.choose(modelData); break
@@ -259,7 +259,7 @@ Rectangle {
                 }
             }
             Row {
-                visible: header.model.saving
+                visible: header.model.drag.saving
                 spacing: 6
                 BusySpinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
                 Text { textFormat: Text.PlainText; text: "Saving…"; font.pixelSize: 12; color: Theme.mutedForeground }
@@ -268,7 +268,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 objectName: "rateLimitLine"
                 visible: text !== ""
-                text: header.model.rateLimitText
+                text: header.model.header.rateLimitText
                 font.pixelSize: 12
                 color: Theme.mutedForeground
                 // Like the age text, it gives up its width before the search field and the buttons.
@@ -282,7 +282,7 @@ Rectangle {
             }
             Text {
                 textFormat: Text.PlainText
-                visible: header.model.moveFailed
+                visible: header.model.drag.moveFailed
                 text: "Update failed — card moved back"
                 font.pixelSize: 12
                 color: Theme.destructive
@@ -290,18 +290,18 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 objectName: "updatedText"
-                visible: !Platform.touch && header.model.itemsUpdatedAt > 0
+                visible: !Platform.touch && header.model.header.itemsUpdatedAt > 0
                 elide: Text.ElideRight
                 // Gives up its width before the search field and the title do.
                 Layout.fillWidth: true
                 Layout.preferredWidth: implicitWidth
                 Layout.maximumWidth: implicitWidth
                 Layout.minimumWidth: 0
-                text: { header.minuteTick; return "Updated " + Format.ageText(new Date(header.model.itemsUpdatedAt)) }
+                text: { header.minuteTick; return "Updated " + Format.ageText(new Date(header.model.header.itemsUpdatedAt)) }
                 font.pixelSize: 12
                 color: Theme.mutedForeground
                 PlainToolTip {
-                    text: "Last loaded from GitHub at " + Format.clockTime(new Date(header.model.itemsUpdatedAt))
+                    text: "Last loaded from GitHub at " + Format.clockTime(new Date(header.model.header.itemsUpdatedAt))
                     shown: updHover.hovered
                 }
                 HoverHandler { id: updHover }
@@ -310,11 +310,11 @@ Rectangle {
                 objectName: "refreshButton"
                 variant: "ghost"; size: "icon"; iconName: "refresh"
                 Accessible.name: "Refresh board"
-                toolTipText: !header.model.online ? "Offline — check the connection again"
-                           : header.model.fetching && !header.model.refreshing ? "Checking GitHub for changes…" : "Refresh board"
+                toolTipText: !header.model.header.online ? "Offline — check the connection again"
+                           : header.model.header.fetching && !header.model.refreshing ? "Checking GitHub for changes…" : "Refresh board"
                 enabled: !header.model.refreshing
                 busy: header.model.refreshing
-                opacity: header.model.fetching && !header.model.refreshing ? 0.5 : 1
+                opacity: header.model.header.fetching && !header.model.refreshing ? 0.5 : 1
                 onClicked: header.model.refresh()
             }
         }

@@ -9,7 +9,7 @@ import Quorvel.Board
 Item {
     id: screens
     required property BoardViewModel model
-    readonly property string screen: model.screen
+    readonly property int screen: model.screen
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -17,16 +17,16 @@ Item {
         spacing: 10
 
         Icon {
-            visible: screens.screen === "offline" || screens.screen === "error"
-            name: screens.screen === "offline" ? "wifi-off" : "alert-circle"
-            color: screens.screen === "error" ? Theme.destructive : Theme.mutedForeground
+            visible: screens.screen === BoardViewModel.Offline || screens.screen === BoardViewModel.Error
+            name: screens.screen === BoardViewModel.Offline ? "wifi-off" : "alert-circle"
+            color: screens.screen === BoardViewModel.Error ? Theme.destructive : Theme.mutedForeground
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
             Layout.alignment: Qt.AlignHCenter
         }
         // Made only while the board loads: behind an open board it would be a hidden crowd of items.
         Loader {
-            active: screens.screen === "loading"
+            active: screens.screen === BoardViewModel.Loading
             visible: active
             Layout.alignment: Qt.AlignHCenter
             sourceComponent: Mascot {
@@ -38,30 +38,30 @@ Item {
         }
         BodyText {
             objectName: "screenText"
-            text: screens.screen === "offline" ? "You're offline, and this board hasn't been opened on this device yet."
-                : screens.screen === "loading" ? "Loading the board…"
-                : screens.screen === "error" ? screens.model.errorMessage
-                : screens.screen === "noStatus" ? "This project has no Status field. Add one on GitHub to use Kanban view."
+            text: screens.screen === BoardViewModel.Offline ? qsTr("You're offline, and this board hasn't been opened on this device yet.")
+                : screens.screen === BoardViewModel.Loading ? qsTr("Loading the board…")
+                : screens.screen === BoardViewModel.Error ? screens.model.errorMessage
+                : screens.screen === BoardViewModel.NoStatus ? qsTr("This project has no Status field. Add one on GitHub to use Kanban view.")
                 : ""
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Layout.fillWidth: true
-            Accessible.role: screens.screen === "loading" ? Accessible.StatusBar : Accessible.StaticText
+            Accessible.role: screens.screen === BoardViewModel.Loading ? Accessible.StatusBar : Accessible.StaticText
         }
         BodyText {
-            visible: screens.screen === "offline"
+            visible: screens.screen === BoardViewModel.Offline
             muted: true
             font.pixelSize: 12
-            text: "It will load as soon as you reconnect. Boards you've opened before stay available offline."
+            text: qsTr("It will load as soon as you reconnect. Boards you've opened before stay available offline.")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         AppButton {
             objectName: "retryButton"
-            visible: screens.screen === "error"
+            visible: screens.screen === BoardViewModel.Error
             variant: "outline"
-            text: screens.model.refreshing ? "Refreshing…" : "Retry"
+            text: screens.model.refreshing ? qsTr("Refreshing…") : qsTr("Retry")
             enabled: !screens.model.refreshing
             onClicked: screens.model.refresh()
             Layout.alignment: Qt.AlignHCenter

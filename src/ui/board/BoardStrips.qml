@@ -15,7 +15,7 @@ ColumnLayout {
     spacing: 0
 
     Loader {
-        active: strips.model.notice !== ""
+        active: strips.model.reviewStrip.notice !== ""
         visible: active
         Layout.fillWidth: true
         sourceComponent: Rectangle {
@@ -33,7 +33,7 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.destructive
-                    text: strips.model.notice
+                    text: strips.model.reviewStrip.notice
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }
@@ -41,7 +41,7 @@ ColumnLayout {
                     objectName: "dismissBoardNotice"
                     variant: "link"; size: "small"
                     text: "Dismiss"
-                    onClicked: strips.model.dismissNotice()
+                    onClicked: strips.model.reviewStrip.dismissNotice()
                 }
             }
         }
@@ -49,14 +49,14 @@ ColumnLayout {
     // The offline changes file: a write that failed (shown until one lands), a Change kept out of
     // it because it quotes the token, and a file that could not be read and was set aside.
     Loader {
-        active: strips.model.queue !== null && (strips.model.queue.saveError !== ""
-                || strips.model.queue.heldCount > 0 || strips.model.queue.setAsideFile !== "")
+        active: strips.model.reviewStrip.queue !== null && (strips.model.reviewStrip.queue.saveError !== ""
+                || strips.model.reviewStrip.queue.heldCount > 0 || strips.model.reviewStrip.queue.setAsideFile !== "")
         visible: active
         Layout.fillWidth: true
         sourceComponent: Rectangle {
             id: queueStrip
             objectName: "queueFileStrip"
-            readonly property ChangeQueue queue: strips.model.queue
+            readonly property ChangeQueue queue: strips.model.reviewStrip.queue
             color: Qt.rgba(Theme.destructive.r, Theme.destructive.g, Theme.destructive.b, 0.08)
             implicitHeight: queueFileColumn.implicitHeight + 12
             ColumnLayout {
@@ -115,7 +115,7 @@ ColumnLayout {
         }
     }
     Loader {
-        active: !strips.model.online
+        active: !strips.model.header.online
         visible: active
         Layout.fillWidth: true
         sourceComponent: Rectangle {
@@ -132,29 +132,29 @@ ColumnLayout {
                 font.pixelSize: 12
                 color: Theme.foreground
                 text: "<b>Offline</b> — "
-                    + (strips.model.itemsUpdatedAt > 0 ? "showing the board as last loaded at " + Format.clockTime(new Date(strips.model.itemsUpdatedAt)) + ". " : "")
-                    + (strips.model.waitingCount === 1 ? "1 change is waiting to sync."
-                       : strips.model.waitingCount > 1 ? strips.model.waitingCount + " changes are waiting to sync."
+                    + (strips.model.header.itemsUpdatedAt > 0 ? "showing the board as last loaded at " + Format.clockTime(new Date(strips.model.header.itemsUpdatedAt)) + ". " : "")
+                    + (strips.model.reviewStrip.waitingCount === 1 ? "1 change is waiting to sync."
+                       : strips.model.reviewStrip.waitingCount > 1 ? strips.model.reviewStrip.waitingCount + " changes are waiting to sync."
                        : "Changes you make are kept and sync when you reconnect.")
             }
         }
     }
     Loader {
-        active: strips.model.problems.length > 0
+        active: strips.model.reviewStrip.problems.length > 0
         visible: active
         Layout.fillWidth: true
         sourceComponent: SyncProblemsStrip {
             objectName: "syncProblemsStrip"
-            problems: strips.model.problems
+            problems: strips.model.reviewStrip.problems
             expanded: strips.problemsExpanded
             onExpandedChanged: strips.problemsExpanded = expanded
-            onDiscard: (id) => strips.model.review.discard(id)
-            onRetry: (id) => strips.model.review.retry(id)
-            onUseMine: (id) => strips.model.review.useMine(id)
+            onDiscard: (id) => strips.model.reviewStrip.review.discard(id)
+            onRetry: (id) => strips.model.reviewStrip.review.retry(id)
+            onUseMine: (id) => strips.model.reviewStrip.review.useMine(id)
         }
     }
     Loader {
-        active: strips.model.refreshErrorText !== ""
+        active: strips.model.header.refreshErrorText !== ""
         visible: active
         Layout.fillWidth: true
         sourceComponent: Rectangle {
@@ -166,12 +166,12 @@ ColumnLayout {
                 anchors.leftMargin: 16; anchors.rightMargin: 16
                 Text {
                     textFormat: Text.PlainText
-                    text: strips.model.refreshErrorText
+                    text: strips.model.header.refreshErrorText
                     font.pixelSize: 12
                     color: Theme.destructive
                     elide: Text.ElideRight
                     Layout.fillWidth: true
-                    PlainToolTip { text: strips.model.refreshErrorToolTip; shown: errHover.hovered }
+                    PlainToolTip { text: strips.model.header.refreshErrorToolTip; shown: errHover.hovered }
                     HoverHandler { id: errHover }
                 }
                 AppButton {
@@ -184,7 +184,7 @@ ColumnLayout {
         }
     }
     Loader {
-        active: strips.model.hiddenCount > 0 || strips.model.activeLabelCount > 0
+        active: strips.model.header.hiddenCount > 0 || strips.model.header.activeLabelCount > 0
         visible: active
         Layout.fillWidth: true
         sourceComponent: Rectangle {
@@ -197,25 +197,25 @@ ColumnLayout {
                 spacing: 10
                 Text {
                     textFormat: Text.PlainText
-                    visible: strips.model.hiddenCount > 0
-                    text: strips.model.hiddenText + "  " + strips.model.hiddenBreakdown
+                    visible: strips.model.header.hiddenCount > 0
+                    text: strips.model.header.hiddenText + "  " + strips.model.header.hiddenBreakdown
                     font.pixelSize: 12
                     color: Theme.mutedForeground
                     elide: Text.ElideRight
                     Layout.fillWidth: true
-                    PlainToolTip { text: strips.model.hiddenToolTip; shown: hidHover.hovered }
+                    PlainToolTip { text: strips.model.header.hiddenToolTip; shown: hidHover.hovered }
                     HoverHandler { id: hidHover }
                 }
-                Item { visible: strips.model.hiddenCount === 0; Layout.fillWidth: true }
+                Item { visible: strips.model.header.hiddenCount === 0; Layout.fillWidth: true }
                 Text {
                     textFormat: Text.PlainText
-                    visible: strips.model.activeLabelCount > 0
-                    text: "Labels " + strips.model.activeLabelCount
+                    visible: strips.model.header.activeLabelCount > 0
+                    text: "Labels " + strips.model.header.activeLabelCount
                     font.pixelSize: 12
                     color: Theme.foreground
                 }
                 AppButton {
-                    visible: strips.model.activeLabelCount > 0
+                    visible: strips.model.header.activeLabelCount > 0
                     variant: "link"; size: "small"
                     text: "Clear labels"
                     onClicked: strips.model.clearLabels()

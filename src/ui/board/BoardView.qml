@@ -20,7 +20,7 @@ Rectangle {
     // Made only while one of them shows.
     Loader {
         anchors.fill: parent
-        active: view.model.screen !== "board"
+        active: view.model.screen !== BoardViewModel.Board
         sourceComponent: BoardScreens {
             model: view.model
         }
@@ -29,7 +29,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        visible: view.model.screen === "board"
+        visible: view.model.screen === BoardViewModel.Board
 
         BoardHeader {
             id: header
@@ -127,9 +127,9 @@ Rectangle {
         id: dragArea
         objectName: "dragArea"
         anchors.fill: parent
-        enabled: view.model.screen === "board"
+        enabled: view.model.screen === BoardViewModel.Board
         preventStealing: true
-        cursorShape: view.model.dragging ? Qt.ClosedHandCursor : Qt.ArrowCursor
+        cursorShape: view.model.drag.dragging ? Qt.ClosedHandCursor : Qt.ArrowCursor
         property var pressedCard: null
         property point pressPoint
         property point grabOffset
@@ -162,7 +162,7 @@ Rectangle {
                 const kids = list.contentItem.children
                 for (let k = 0; k < kids.length; ++k) {
                     const c = kids[k]
-                    if (!c.isCard || c.itemId === view.model.draggedId) continue
+                    if (!c.isCard || c.itemId === view.model.drag.draggedId) continue
                     const cr = c.mapToItem(dragArea, 0, 0, c.width, c.height)
                     out.push({ kind: "card", id: c.itemId, x: cr.x, y: cr.y, width: cr.width, height: cr.height })
                 }
@@ -185,34 +185,34 @@ Rectangle {
         onPositionChanged: mouse => {
             // Once dragging, the pressed card's delegate may be gone: the preview moves the card
             // into another lane's list, which makes it a new delegate there.
-            if (!view.model.dragging && !pressedCard) return
-            if (!view.model.dragging) {
+            if (!view.model.drag.dragging && !pressedCard) return
+            if (!view.model.drag.dragging) {
                 const dx = mouse.x - pressPoint.x, dy = mouse.y - pressPoint.y
                 if (Math.sqrt(dx * dx + dy * dy) <= 8) return
                 overlay.card = pressedCard.cardData()
                 overlay.width = pressedCard.width
-                view.model.startDrag(pressedCard.itemId)
+                view.model.drag.startDrag(pressedCard.itemId)
             }
             overlay.x = mouse.x - grabOffset.x
             overlay.y = mouse.y - grabOffset.y
-            view.model.dragMove(targets(), Qt.rect(overlay.x, overlay.y, overlay.width, overlay.height), mouse.x)
+            view.model.drag.dragMove(targets(), Qt.rect(overlay.x, overlay.y, overlay.width, overlay.height), mouse.x)
             autoScroll.pointer = Qt.point(mouse.x, mouse.y)
         }
         onReleased: mouse => {
             const card = pressedCard
             pressedCard = null
-            if (view.model.dragging) {
-                const id = view.model.draggedId
-                view.model.drop()
+            if (view.model.drag.dragging) {
+                const id = view.model.drag.draggedId
+                view.model.drag.drop()
                 overlay.returnTo(id)
-            } else if (card && !view.model.clickGuard) {
+            } else if (card && !view.model.drag.clickGuard) {
                 view.model.openCard(card.itemId)
             }
         }
         onCanceled: {
             pressedCard = null
-            const id = view.model.draggedId
-            view.model.cancelDrag()
+            const id = view.model.drag.draggedId
+            view.model.drag.cancelDrag()
             overlay.returnTo(id)
         }
     }
@@ -224,7 +224,7 @@ Rectangle {
         interval: 16
         repeat: true
         // A keyboard move has no pointer near an edge.
-        running: view.model.dragging && !view.model.keyboard.moving
+        running: view.model.drag.dragging && !view.model.keyboard.moving
         onTriggered: {
             const p = dragArea.mapToItem(lanesRow, pointer.x, pointer.y)
             const edge = 48
@@ -253,7 +253,7 @@ Rectangle {
         property var card: ({})
         property bool returning: false
         // A card lifted by the keyboard is shown in its place, not under a pointer.
-        visible: (view.model.dragging && !view.model.keyboard.moving) || returning
+        visible: (view.model.drag.dragging && !view.model.keyboard.moving) || returning
         // When a drag ends, the overlay glides to where the card now rests, then goes.
         function returnTo(itemId) {
             let rest = null
@@ -294,11 +294,11 @@ Rectangle {
     Shortcut {
         sequence: "Escape"
         // A card lifted by the keyboard hears Escape itself, and says that it went back.
-        enabled: view.model.dragging && !view.model.keyboard.moving
+        enabled: view.model.drag.dragging && !view.model.keyboard.moving
         onActivated: {
             dragArea.pressedCard = null
-            const id = view.model.draggedId
-            view.model.cancelDrag()
+            const id = view.model.drag.draggedId
+            view.model.drag.cancelDrag()
             overlay.returnTo(id)
         }
     }
@@ -328,12 +328,12 @@ Rectangle {
                                    || view.Window.activeFocusItem instanceof TextEdit
     Shortcut {
         sequences: ["Ctrl+Z"]
-        enabled: view.model.screen === "board" && view.model.undo.canUndo && !view.model.dragging && !view.typing
+        enabled: view.model.screen === BoardViewModel.Board && view.model.undo.canUndo && !view.model.drag.dragging && !view.typing
         onActivated: view.model.undo.undo()
     }
     Shortcut {
         sequences: ["Ctrl+Shift+Z"]
-        enabled: view.model.screen === "board" && view.model.undo.canRedo && !view.model.dragging && !view.typing
+        enabled: view.model.screen === BoardViewModel.Board && view.model.undo.canRedo && !view.model.drag.dragging && !view.typing
         onActivated: view.model.undo.redo()
     }
     MoveMenu {
@@ -354,7 +354,9 @@ Rectangle {
         target: view.Window.window
         function onActiveFocusItemChanged() {
             const item = view.Window.activeFocusItem
-            if (item && !(item instanceof CardDelegate) && item.activeFocusOnTab && !moveMenu.visible)
+            const holder = item as CollapsedLane
+            if (item && !(item instanceof CardDelegate) && !(holder && holder.holdsFocusedCard)
+                    && item.activeFocusOnTab && !moveMenu.visible)
                 view.model.keyboard.setFocusedId("")
         }
     }

@@ -9,26 +9,66 @@ C.AbstractButton {
     id: strip
     required property var lane
     required property BoardViewModel board
-    readonly property bool over: board.dragging && board.overLaneId === lane.laneId && !lane.noStatus
+    readonly property bool over: board.drag.dragging && board.drag.overLaneId === lane.laneId && !lane.noStatus
     readonly property string countText: lane.shownCount === lane.total
-        ? (lane.total === 1 ? "1 item" : lane.total + " items")
-        : "Showing " + lane.shownCount + " of " + lane.total + " items"
+        ? (lane.total === 1 ? qsTr("1 item") : qsTr("%n items", "", lane.total))
+        : qsTr("Showing %1 of %n items", "", lane.total).arg(lane.shownCount)
 
     width: 40
-    Accessible.name: "Expand " + lane.name + " column, " + countText
+    Accessible.name: qsTr("Expand %1 column, %2").arg(lane.name).arg(countText)
     // Qt's button templates drop a screen reader's Press; it expands the lane as a click does.
     Accessible.onPressAction: strip.clicked()
-    Keys.onReturnPressed: strip.clicked()
-    Keys.onEnterPressed: strip.clicked()
-    PlainToolTip { text: "Expand " + strip.lane.name + " (" + strip.countText + ")"; shown: strip.hovered }
+    PlainToolTip { text: qsTr("Expand %1 (%2)").arg(strip.lane.name).arg(strip.countText); shown: strip.hovered }
     onClicked: board.setLaneCollapsed(lane.laneId, false)
+
+    // The keyboard's card went into this lane (a keyboard move, "Move to…"): with no card drawn to
+    // take the focus, the lane takes it, so the keyboard and a screen reader stay where the card
+    // went. Enter expands the lane, and the card there takes the focus back.
+    readonly property bool holdsFocusedCard: board.keyboard.focusedId !== "" && board.keyboard.focusedLaneId === lane.laneId
+    onHoldsFocusedCardChanged: if (holdsFocusedCard) focusLater.restart()
+    Component.onCompleted: if (holdsFocusedCard) focusLater.restart()
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: if (strip.holdsFocusedCard && !strip.activeFocus) strip.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    // A card lifted into this lane goes on moving from here: the arrows carry it, Enter or Space
+    // put it down, Escape puts it back. Otherwise Left and Right go to the cards beside it.
+    Keys.onPressed: event => {
+        const confirm = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+        const kb = board.keyboard
+        if (!holdsFocusedCard || !kb.moving) {
+            // Enter expands the lane as a click does (Space is the button's own).
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                strip.clicked()
+                event.accepted = true
+                return
+            }
+            if (!holdsFocusedCard) return
+        }
+        const dir = event.key === Qt.Key_Left ? BoardKeyboard.Left : event.key === Qt.Key_Right ? BoardKeyboard.Right
+                  : event.key === Qt.Key_Up ? BoardKeyboard.Up : event.key === Qt.Key_Down ? BoardKeyboard.Down : -1
+        if (kb.moving) {
+            if (dir >= 0) kb.moveStep(dir)
+            else if (confirm) kb.put()
+            else if (event.key === Qt.Key_Escape) kb.cancel()
+            else if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab) return
+        } else if (dir === BoardKeyboard.Left || dir === BoardKeyboard.Right) {
+            kb.step(dir)
+        } else {
+            return
+        }
+        event.accepted = true
+    }
 
     background: Rectangle {
         radius: 10
         color: strip.over ? Qt.tint(Theme.muted, Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12))
                           : strip.hovered ? Qt.darker(Theme.muted, 1.04) : Theme.muted
-        border.width: strip.over || strip.visualFocus ? 1 : 0
-        border.color: strip.visualFocus ? Theme.focusRing : Theme.primary
+        // The lane holding the keyboard's card shows the focus ring however the focus came.
+        readonly property bool ringed: strip.visualFocus || (strip.activeFocus && strip.holdsFocusedCard)
+        border.width: ringed ? 2 : strip.over ? 1 : 0
+        border.color: ringed ? Theme.focusRing : Theme.primary
     }
     contentItem: Item {
         Column {

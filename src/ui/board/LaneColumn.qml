@@ -18,17 +18,17 @@ Rectangle {
     property bool canCollapse: true
     property alias list: cardList
     property bool addOpen: false
-    readonly property bool over: board.dragging && board.overLaneId === lane.laneId && !lane.noStatus
+    readonly property bool over: board.drag.dragging && board.drag.overLaneId === lane.laneId && !lane.noStatus
     readonly property bool allShown: lane.shownCount === lane.total
-    readonly property string countTip: allShown ? (lane.total === 1 ? "1 item" : lane.total + " items")
-                                                : "Showing " + lane.shownCount + " of " + lane.total + " items"
+    readonly property string countTip: allShown ? (lane.total === 1 ? qsTr("1 item") : qsTr("%n items", "", lane.total))
+                                                : qsTr("Showing %1 of %n items", "", lane.total).arg(lane.shownCount)
 
     radius: 10
     color: over ? Qt.tint(Theme.muted, Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.10)) : Theme.muted
     border.width: lane.noStatus ? 0 : 1
     border.color: over ? Theme.primary : "transparent"
     Accessible.role: Accessible.Grouping
-    Accessible.name: lane.name + " column"
+    Accessible.name: qsTr("%1 column").arg(lane.name)
 
     // Dashed border of the No status lane.
     Loader {
@@ -85,24 +85,24 @@ Rectangle {
             AppButton {
                 visible: !laneView.lane.noStatus
                 variant: "ghost"; size: "icon"; iconName: "plus"
-                toolTipText: "Add card"
-                Accessible.name: "Add card to " + laneView.lane.name
+                toolTipText: qsTr("Add card")
+                Accessible.name: qsTr("Add card to %1").arg(laneView.lane.name)
                 onClicked: laneView.addOpen = true
             }
             AppButton {
                 objectName: "collapseButton"
                 visible: laneView.canCollapse
                 variant: "ghost"; size: "icon"; iconName: "chevron-left"
-                toolTipText: "Collapse column"
-                Accessible.name: "Collapse " + laneView.lane.name + " column"
+                toolTipText: qsTr("Collapse column")
+                Accessible.name: qsTr("Collapse %1 column").arg(laneView.lane.name)
                 onClicked: laneView.board.setLaneCollapsed(laneView.lane.laneId, true)
             }
         }
         Text {
             textFormat: Text.PlainText
             visible: laneView.lane.noStatus
-            text: Platform.touch ? "No Status set on GitHub. Hold a card and drag it to a column, or open it and choose a status."
-                                 : "No Status set on GitHub. Drag a card to a column to set it."
+            text: Platform.touch ? qsTr("No Status set on GitHub. Hold a card and drag it to a column, or open it and choose a status.")
+                                 : qsTr("No Status set on GitHub. Drag a card to a column to set it.")
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: Theme.mutedForeground
@@ -149,7 +149,7 @@ Rectangle {
                 commentCount: model.commentCount
                 syncState: model.syncState
                 showRepoChip: laneView.showRepoChip
-                dragSource: laneView.board.dragging && laneView.board.draggedId === model.itemId
+                dragSource: laneView.board.drag.dragging && laneView.board.drag.draggedId === model.itemId
                 keyboard: laneView.board.keyboard
                 onOpenRequested: laneView.board.openCard(itemId)
                 onOpenExternal: url => { if (laneView.openLink) laneView.openLink(url) }
@@ -180,7 +180,7 @@ Rectangle {
                     sourceComponent: AppButton {
                         objectName: "olderToggle"
                         variant: "ghost"; size: "small"
-                        text: laneView.lane.showingOlder ? "Show recent only" : "Show " + laneView.lane.olderCount + " older"
+                        text: laneView.lane.showingOlder ? qsTr("Show recent only") : qsTr("Show %n older", "", laneView.lane.olderCount)
                         onClicked: laneView.board.toggleOlder(laneView.lane.laneId)
                     }
                 }
@@ -246,9 +246,9 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: laneView.lane.searching ? "No matches"
-                            : (laneView.lane.olderCount > 0 && !laneView.lane.showingOlder) ? "Nothing in the last 14 days"
-                            : laneView.over ? "Drop here" : "Nothing here yet"
+                        text: laneView.lane.searching ? qsTr("No matches")
+                            : (laneView.lane.olderCount > 0 && !laneView.lane.showingOlder) ? qsTr("Nothing in the last 14 days")
+                            : laneView.over ? qsTr("Drop here") : qsTr("Nothing here yet")
                         font.pixelSize: 12
                         color: Theme.mutedForeground
                     }

@@ -25,7 +25,7 @@ Flickable {
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
-    interactive: !board.dragging
+    interactive: !board.drag.dragging
     // One lane at a time, the column navigation shows where the row is.
     C.ScrollBar.horizontal: ThinScrollBar { visible: !row.singleLane && size < 1.0 }
 
@@ -122,14 +122,14 @@ Flickable {
         movementStartLane = tracker.centredLaneAt(spans(), contentX, width)
     }
     onFlickStarted: {
-        if (!singleLane || board.dragging) return
+        if (!singleLane || board.drag.dragging) return
         const direction = contentX >= movementStartX ? 1 : -1
         cancelFlick()
         settle(direction)
     }
     onMovementEnded: if (!settleAnimation.running) settle(0)
     function settle(direction) {
-        if (board.dragging) return
+        if (board.drag.dragging) return
         const x = tracker.snapTo(spans(), singleLane, fold, contentX, width, maxContentX, direction, movementStartLane)
         if (x !== undefined) glide(x)
     }
@@ -158,10 +158,10 @@ Flickable {
         }
     }
     Connections {
-        target: row.board
+        target: row.board.drag
         // Snapping is off while a card is dragged, and the row settles again once it is dropped.
-        function onDragChanged() {
-            if (row.board.dragging) settleAnimation.stop()
+        function onDraggingChanged() {
+            if (row.board.drag.dragging) settleAnimation.stop()
             else row.settle(0)
         }
     }

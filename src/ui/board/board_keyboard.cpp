@@ -2,6 +2,7 @@
 
 #include "ui/board/board_models.h"
 #include "ui/board/board_view_model.h"
+#include "ui/board/drag_controller.h"
 
 #include <algorithm>
 
@@ -11,8 +12,8 @@ BoardKeyboard::BoardKeyboard(BoardViewModel *board) : QObject(board), m_board(bo
 {
     connect(board, &BoardViewModel::viewChanged, this, &BoardKeyboard::boardViewChanged);
     // A drag that ends some other way (the board changed under it, the pointer) ends move mode.
-    connect(board, &BoardViewModel::dragChanged, this, [this] {
-        if (m_moving && !m_board->dragging())
+    connect(board->drag(), &DragController::draggingChanged, this, [this] {
+        if (m_moving && !m_board->drag()->dragging())
             setMoving(false);
     });
 }
@@ -44,10 +45,19 @@ QString BoardKeyboard::placeText(const QString &itemId) const
     if (!spot)
         return {};
     const LaneListModel *lanes = m_board->lanes();
-    return QStringLiteral("%1, position %2 of %3")
+    return tr("%1, position %2 of %3")
         .arg(lanes->row(spot->lane).column.name)
         .arg(spot->row + 1)
         .arg(lanes->cardsAt(spot->lane)->cards().size());
+}
+
+QString BoardKeyboard::collapsedNote(const QString &itemId, bool moving) const
+{
+    const auto spot = find(itemId);
+    if (!spot || !m_board->lanes()->row(spot->lane).collapsed)
+        return {};
+    // No card is drawn there: the lane's button holds the focus, and says so.
+    return moving ? tr(", in a collapsed column") : tr(". The column is collapsed; Enter expands it.");
 }
 
 void BoardKeyboard::say(const QString &text)
@@ -97,7 +107,7 @@ void BoardKeyboard::boardViewChanged()
         const QString place = placeText(m_focusedId);
         if (!place.isEmpty()) {
             m_announcePlace = false;
-            say(QStringLiteral("Moved to %1").arg(place));
+            say(tr("Moved to %1").arg(place) + collapsedNote(m_focusedId, true));
         }
     }
 }
@@ -156,13 +166,13 @@ bool BoardKeyboard::step(Direction direction)
 
 void BoardKeyboard::lift()
 {
-    if (m_moving || m_board->dragging() || !find(m_focusedId))
+    if (m_moving || m_board->drag()->dragging() || !find(m_focusedId))
         return;
     const QString title = titleOf(m_focusedId);
     markLift(m_focusedId);
-    m_board->startDrag(m_focusedId);
+    m_board->drag()->startDrag(m_focusedId);
     setMoving(true);
-    say(QStringLiteral("Picked up %1, in %2. Arrow keys move it, Enter drops it, Escape puts it back.")
+    say(tr("Picked up %1, in %2. Arrow keys move it, Enter drops it, Escape puts it back.")
             .arg(title, placeText(m_focusedId)));
 }
 
@@ -191,7 +201,7 @@ bool BoardKeyboard::moveAcross(int delta)
     if (lane < 0)
         return false;
     m_announcePlace = true;
-    m_board->dragOver(DropTarget{DropTarget::Kind::Lane, m_board->lanes()->row(lane).column.id, {}});
+    m_board->drag()->dragOver(DropTarget{DropTarget::Kind::Lane, m_board->lanes()->row(lane).column.id, {}});
     return true;
 }
 
@@ -213,7 +223,7 @@ bool BoardKeyboard::moveWithin(Direction direction)
     if (row < 0 || row >= cards.size() || row == spot->row)
         return false;
     m_announcePlace = true;
-    m_board->reorderPreview(cards.at(row).itemId);
+    m_board->drag()->reorderPreview(cards.at(row).itemId);
     return true;
 }
 
@@ -244,12 +254,12 @@ void BoardKeyboard::dropWhereShown(const QString &itemId)
         else if (spot->row > 0)
             neighbour = cards.at(spot->row - 1).itemId;
         if (!neighbour.isEmpty()) {
-            m_board->reorderPreview(neighbour);
+            m_board->drag()->reorderPreview(neighbour);
             target = DropTarget{DropTarget::Kind::Card, neighbour, {}};
         }
     }
-    m_board->dragOver(target);
-    m_board->drop();
+    m_board->drag()->dragOver(target);
+    m_board->drag()->drop();
 }
 
 void BoardKeyboard::put()
@@ -260,7 +270,7 @@ void BoardKeyboard::put()
     setMoving(false);
     dropWhereShown(itemId);
     const QString place = placeText(itemId);
-    say(place.isEmpty() ? QStringLiteral("Dropped") : QStringLiteral("Dropped in %1").arg(place));
+    say(place.isEmpty() ? tr("Dropped") : tr("Dropped in %1").arg(place) + collapsedNote(itemId, false));
 }
 
 void BoardKeyboard::cancel()
@@ -268,8 +278,8 @@ void BoardKeyboard::cancel()
     if (!m_moving)
         return;
     setMoving(false);
-    m_board->cancelDrag();
-    say(QStringLiteral("Move cancelled, back in %1").arg(placeText(m_focusedId)));
+    m_board->drag()->cancelDrag();
+    say(tr("Move cancelled, back in %1").arg(placeText(m_focusedId)));
 }
 
 QVariantList BoardKeyboard::moveTargets(const QString &itemId) const
@@ -289,23 +299,23 @@ QVariantList BoardKeyboard::moveTargets(const QString &itemId) const
 
 void BoardKeyboard::moveTo(const QString &itemId, const QString &laneId, bool top)
 {
-    if (m_moving || m_board->dragging() || !find(itemId))
+    if (m_moving || m_board->drag()->dragging() || !find(itemId))
         return;
     setFocus(itemId);
     markLift(itemId);
-    m_board->startDrag(itemId);
+    m_board->drag()->startDrag(itemId);
     const auto spot = find(itemId);
     if (spot && m_board->lanes()->row(spot->lane).column.id != laneId)
-        m_board->dragOver(DropTarget{DropTarget::Kind::Lane, laneId, {}});
+        m_board->drag()->dragOver(DropTarget{DropTarget::Kind::Lane, laneId, {}});
     if (const auto there = find(itemId)) {
         const CardList &cards = m_board->lanes()->cardsAt(there->lane)->cards();
         const QString &end = top ? cards.constFirst().itemId : cards.constLast().itemId;
         if (end != itemId)
-            m_board->reorderPreview(end);
+            m_board->drag()->reorderPreview(end);
     }
     dropWhereShown(itemId);
     const QString place = placeText(itemId);
-    say(place.isEmpty() ? QStringLiteral("Moved") : QStringLiteral("Moved to %1").arg(place));
+    say(place.isEmpty() ? tr("Moved") : tr("Moved to %1").arg(place) + collapsedNote(itemId, false));
 }
 
 void BoardKeyboard::requestMenu(const QString &itemId)

@@ -74,6 +74,8 @@ private:
     [[nodiscard]] int neighbourLane(int lane, int delta) const;
     bool moveAcross(int delta);
     bool moveWithin(Direction direction);
+    // What is said after a card's place when its lane is collapsed (empty otherwise).
+    [[nodiscard]] QString collapsedNote(const QString &itemId, bool moving) const;
     void say(const QString &text);
     void setMoving(bool moving);
     void boardViewChanged();

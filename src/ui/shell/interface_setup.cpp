@@ -1,5 +1,6 @@
 #include "interface_setup.h"
 
+#include "board/board_list.h"
 #include "board/board_observers.h"
 #include "board/board_queries.h"
 #include "board/board_rules.h"
@@ -33,6 +34,7 @@
 #include "token_store/token_session.h"
 #include "ui/board/board_view_model.h"
 #include "ui/board/board_view_setup.h"
+#include "ui/board/review_strip.h"
 #include "ui/card_panel/card_panel_view_model.h"
 #include "ui/common/engine_setup.h"
 #include "ui/common/format.h"
@@ -43,6 +45,7 @@
 #include "ui/settings/token_sync_model.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/app_shell.h"
+#include "ui/shell/board_address_setup.h"
 #include "ui/shell/sidebar_model.h"
 #include "ui/shell/stats_feeder.h"
 #include "ui/stats/stats_view_model.h"
@@ -125,6 +128,8 @@ void Interface::createCore(Facilities &facilities)
                                                [selection = QPointer<SelectionState>(m_selection)] {
                                                    return selection ? selection->patText() : QString();
                                                });
+    m_queries->setRememberedBoards(
+        [storage = m_storage](QString token) { return readRememberedBoards(storage.get(), token); });
 
     m_cache = new QueryCache(m_options.clock ? m_options.clock : std::make_shared<SystemQueryClock>(),
                              QueryKinds::standard(), this);
@@ -233,9 +238,9 @@ void Interface::createViewModels(Facilities &facilities)
     shellHooks.restoreSelection = [this] { return m_fileCopy->restoreFromFile(); };
     shellHooks.startSelectionCopy = [this] { m_fileCopy->start(); };
     shellHooks.prepareToken = [this](QString token) { return prepareToken(token); };
-    shellHooks.releaseToken = [this] { releaseToken(); };
     shellHooks.leaveDemo = [this] { return leaveDemo(); };
     m_shell = new AppShell(m_selection, shellHooks, this);
+    connect(m_shell, &AppShell::tokenReleased, this, &Interface::releaseToken);
 
     SidebarQueries queries;
     queries.boardsKey = [] { return query_keys::boards(); };
@@ -283,6 +288,10 @@ void Interface::createViewModels(Facilities &facilities)
     };
     onboardingHooks.hasToken = [this] { return m_selection->hasPat(); };
     m_onboarding = new OnboardingModel(onboardingHooks, m_tokenSync, m_platform.get(), this);
+    BoardAddressWiring addressWiring{m_cache, m_selection, m_storage.get(), m_transport.get(), {}};
+    addressWiring.openExternal = onboardingHooks.openExternal;
+    m_sidebar->setBoardAddress(sidebarBoardAddress(addressWiring, m_sidebar));
+    m_onboarding->setBoardAddress(onboardingBoardAddress(addressWiring, m_onboarding));
 
     // The board view and the stats view of the content area, and the support dialog.
     m_board = createBoardView(m_cache, m_selection, m_queue, m_monitor, m_gate, m_transport.get(),
@@ -326,7 +335,9 @@ void Interface::createCardPanel()
     deps.scheduler = m_scheduler;
     deps.gate = m_gate;
     // One set of review actions for the board's strip and the panel's list.
-    deps.review = m_board->review();
+    deps.review = m_board->reviewStrip()->review();
+    // A posted comment is taken back with the board's undo.
+    deps.undo = m_board->undo();
     BoardQueries *queries = m_queries.get();
     deps.commentsQuery = [queries](QString fullName, std::optional<int> number) {
         return queries->issueComments(fullName, number);
@@ -334,7 +345,7 @@ void Interface::createCardPanel()
     deps.labelsQuery = [queries](QString owner, QString name) { return queries->repoLabels(owner, name); };
     m_cardPanel = new CardPanelViewModel(std::move(deps), this);
     // What an edit of a card whose panel has since closed has to say, the board says.
-    connect(m_cardPanel, &CardPanelViewModel::boardNotice, m_board, &BoardViewModel::showNotice);
+    connect(m_cardPanel, &CardPanelViewModel::boardNotice, m_board->reviewStrip(), &ReviewStrip::showNotice);
 
     // The panel's conversions and labels work in the board's home repository.
     const auto followRepo = [this] {
@@ -480,7 +491,7 @@ QCoro::Task<BoardList> Interface::fetchBoards(QString token)
 {
     QCoro::Task<BoardListAnswer> fetching = fetchBoardList(m_transport.get(), token);
     const BoardListAnswer answer = co_await fetching;
-    co_return buildBoardList(answer.viewerLogin, answer.projects);
+    co_return withRememberedBoards(boardListFromAnswer(answer), readRememberedBoards(m_storage.get(), token));
 }
 
 QCoro::Task<TokenCheck> Interface::check(QString token)

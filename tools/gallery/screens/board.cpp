@@ -118,7 +118,7 @@ QObject *buildBoard(Context &context, const QString &state)
                 settle(20);
             }
         });
-        context.waitFor([board] { return board->dragging(); });
+        context.waitFor([board] { return board->drag()->dragging(); });
     }
     if (state == QLatin1String("add-card")) {
         context.afterShow([](QQuickWindow *window) {

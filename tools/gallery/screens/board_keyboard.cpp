@@ -61,6 +61,13 @@ QObject *buildBoardKeyboard(Context &context, const QString &state)
         context.afterShow([](QQuickWindow *window) {
             typeText(window, findItem(window, QStringLiteral("searchField")), QStringLiteral("label:"));
         });
+    } else if (state == QLatin1String("collapsed-lane-focus")) {
+        // A card moved into the collapsed Done lane: the lane's button holds the focus.
+        context.afterShow([board](QQuickWindow *window) {
+            focusCard(window, sample::kCheckout);
+            board->keyboard()->moveTo(sample::kCheckout, QStringLiteral("done"), false);
+            settle(100);
+        });
     } else if (state == QLatin1String("undo-notice")) {
         Change move;
         move.kind = ChangeKind::Move;
@@ -80,4 +87,4 @@ QObject *buildBoardKeyboard(Context &context, const QString &state)
 QUORVEL_GALLERY_SCREEN(board_keyboard, buildBoardKeyboard, QStringLiteral("focused-card"),
                        QStringLiteral("move-mode"), QStringLiteral("move-menu"),
                        QStringLiteral("filter-search"), QStringLiteral("filter-completion"),
-                       QStringLiteral("undo-notice"))
+                       QStringLiteral("undo-notice"), QStringLiteral("collapsed-lane-focus"))
