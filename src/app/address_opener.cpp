@@ -68,7 +68,7 @@ void AddressOpener::advance()
         m_boardId = found->project.id;
         m_boardTitle = found->project.title;
         m_selection->setSelectedProject(found->project);
-        m_selection->setActiveView(QLatin1String(kBoardView));
+        m_selection->setActiveView(ActiveView::Board);
         if (address.itemId.isEmpty()) {
             finish();
             return;
@@ -118,7 +118,7 @@ void AddressOpener::advance()
         m_board->setShowAllRepos(true);
     if (!m_selection->activeLabels().isEmpty())
         m_selection->clearLabels();
-    m_selection->setActiveView(QLatin1String(kBoardView));
+    m_selection->setActiveView(ActiveView::Board);
     const QString itemId = card->itemId;
     finish();
     m_board->openCard(itemId);

@@ -116,7 +116,7 @@ void DesktopSession::openReview(const QString &projectId)
         if (const auto project = boardById(m_ui->cache(), projectId))
             selection->setSelectedProject(*project);
     }
-    selection->setActiveView(QLatin1String(kBoardView));
+    selection->setActiveView(ActiveView::Board);
     expandReview(kReviewPolls);
 }
 

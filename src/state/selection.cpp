@@ -73,7 +73,7 @@ void resetSelection(Selection &s)
     s.selectedProject.reset();
     s.selectedRepo.reset();
     s.activeLabels.clear();
-    s.activeView = QLatin1String(kBoardView);
+    s.activeView = ActiveView::Board;
 }
 
 QJsonObject projectJson(const Project &project)

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,19 +12,24 @@
 
 namespace quorvel {
 
-inline constexpr auto kBoardView = "board";
-inline constexpr auto kStatsView = "stats";
+// The views of an open board, a closed set: no file holds their names.
+namespace views {
+Q_NAMESPACE
+enum class View { Board, Stats };
+Q_ENUM_NS(View)
+} // namespace views
+using ActiveView = views::View;
 
 // The user's place in the program: token, open board, its repository, label filter, view,
 // repository filter and collapsed lanes. Plain data; SelectionState keeps the live one.
 struct Selection {
-    std::optional<QString> pat;                     // not kept across restarts
-    std::optional<Project> selectedProject;         // kept
-    std::optional<QJsonObject> selectedRepo;        // GitHub's repository record, kept whole; kept
-    QStringList activeLabels;                       // not kept
-    QString activeView = QLatin1String(kBoardView); // not kept
-    bool showAllRepos = false;                      // kept
-    QMap<QString, QStringList> collapsedColumns;    // project id -> lane ids; kept
+    std::optional<QString> pat;                  // not kept across restarts
+    std::optional<Project> selectedProject;      // kept
+    std::optional<QJsonObject> selectedRepo;     // GitHub's repository record, kept whole; kept
+    QStringList activeLabels;                    // not kept
+    ActiveView activeView = ActiveView::Board;   // not kept
+    bool showAllRepos = false;                   // kept
+    QMap<QString, QStringList> collapsedColumns; // project id -> lane ids; kept
     bool operator==(const Selection &) const = default;
 };
 

@@ -131,10 +131,10 @@ void SelectionState::clearLabels()
     apply(next, true);
 }
 
-void SelectionState::setActiveView(const QString &view)
+void SelectionState::setActiveView(quorvel::views::View view)
 {
     Selection next = m_state;
-    if (view == QLatin1String(kBoardView) || view == QLatin1String(kStatsView))
+    if (view == ActiveView::Board || view == ActiveView::Stats)
         next.activeView = view;
     apply(next, true);
 }

@@ -22,7 +22,7 @@ class SelectionState : public QObject {
     Q_PROPERTY(QString selectedProjectId READ selectedProjectId NOTIFY selectedProjectChanged)
     Q_PROPERTY(QVariant selectedRepo READ selectedRepoVariant NOTIFY selectedRepoChanged)
     Q_PROPERTY(QStringList activeLabels READ activeLabels NOTIFY activeLabelsChanged)
-    Q_PROPERTY(QString activeView READ activeView NOTIFY activeViewChanged)
+    Q_PROPERTY(quorvel::views::View activeView READ activeView NOTIFY activeViewChanged)
     Q_PROPERTY(bool showAllRepos READ showAllRepos NOTIFY showAllReposChanged)
     Q_PROPERTY(QVariantMap collapsedColumns READ collapsedColumnsVariant NOTIFY collapsedColumnsChanged)
 
@@ -38,7 +38,7 @@ public:
     [[nodiscard]] QString selectedProjectId() const;
     [[nodiscard]] QVariant selectedRepoVariant() const;
     [[nodiscard]] QStringList activeLabels() const { return m_state.activeLabels; }
-    [[nodiscard]] QString activeView() const { return m_state.activeView; }
+    [[nodiscard]] ActiveView activeView() const { return m_state.activeView; }
     [[nodiscard]] bool showAllRepos() const { return m_state.showAllRepos; }
     [[nodiscard]] QVariantMap collapsedColumnsVariant() const;
     // The stored form of the kept fields, as written to local storage.
@@ -57,8 +57,8 @@ public:
     Q_INVOKABLE void setDerivedRepo(const QVariant &repo);
     Q_INVOKABLE void toggleLabel(const QString &name);
     Q_INVOKABLE void clearLabels();
-    // "board" or "stats"; any other view is refused and the view stays.
-    Q_INVOKABLE void setActiveView(const QString &view);
+    // The board or its stats; any other value (a number from QML) is refused and the view stays.
+    Q_INVOKABLE void setActiveView(quorvel::views::View view);
     Q_INVOKABLE void setShowAllRepos(bool show);
     // `current` is the list in effect on screen, so the first toggle also keeps the board's defaults.
     Q_INVOKABLE void setColumnCollapsed(const QString &projectId, const QString &laneId, bool collapsed,

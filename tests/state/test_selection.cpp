@@ -117,10 +117,15 @@ private Q_SLOTS:
         QCOMPARE(s.collapsedColumns.value("P1"), QStringList{"opt-2"});
 
         s.selectedProject = project("P1");
-        s.activeView = "stats";
+        s.activeView = ActiveView::Stats;
         selection::resetSelection(s);
-        QCOMPARE(s, (Selection{
-                        std::nullopt, std::nullopt, std::nullopt, {}, "board", false, {{"P1", {"opt-2"}}}}));
+        QCOMPARE(s, (Selection{std::nullopt,
+                               std::nullopt,
+                               std::nullopt,
+                               {},
+                               ActiveView::Board,
+                               false,
+                               {{"P1", {"opt-2"}}}}));
     }
 
     void restore_data()
@@ -194,7 +199,7 @@ private Q_SLOTS:
         s.selectedProject = project("P1");
         s.selectedRepo = repo("acme/api");
         s.activeLabels = {"bug"};
-        s.activeView = "stats";
+        s.activeView = ActiveView::Stats;
         s.collapsedColumns.insert("P1", {"done"});
         const QString text = selection::storedText(s);
         const QJsonObject envelope = QJsonDocument::fromJson(text.toUtf8()).object();
@@ -252,9 +257,9 @@ private Q_SLOTS:
         QCOMPARE(storedState(storage.values().value(kKey)).value("selectedProject").toObject().value("id"),
                  QJsonValue("P1"));
         state.toggleLabel("bug");
-        state.setActiveView("stats");
-        state.setActiveView("nonsense"); // refused, but still an operation
-        QCOMPARE(state.activeView(), QStringLiteral("stats"));
+        state.setActiveView(ActiveView::Stats);
+        state.setActiveView(ActiveView(7)); // refused, but still an operation
+        QCOMPARE(state.activeView(), ActiveView::Stats);
         storage.remove(kKey);
         state.clearLabels();
         state.clearLabels(); // changes nothing, still written and notified
@@ -299,13 +304,13 @@ private Q_SLOTS:
             state.setSelectedProject(project("P1"));
             state.setDerivedRepo(repo("acme/api"));
             state.toggleLabel("bug");
-            state.setActiveView("stats");
+            state.setActiveView(ActiveView::Stats);
             state.setPat(QStringLiteral("ghp_abcdefghijkl"));
         }
         SelectionState state(&storage);
         QCOMPARE(state.selectedProjectId(), QStringLiteral("P1"));
         QVERIFY(state.state().selectedRepo.has_value());
-        QCOMPARE(state.activeView(), QStringLiteral("board"));
+        QCOMPARE(state.activeView(), ActiveView::Board);
         QVERIFY(state.activeLabels().isEmpty());
         QVERIFY(!state.hasPat());
     }

@@ -249,8 +249,8 @@ private Q_SLOTS:
             if (token == QLatin1String("ghp_slow"))
                 co_await slow.wait();
         };
-        hooks.releaseToken = [&] { released << QStringLiteral("released"); };
         AppShell shell(&selection, hooks);
+        connect(&shell, &AppShell::tokenReleased, this, [&] { released << QStringLiteral("released"); });
         QCoro::waitFor(shell.boot());
         selection.setPat(QStringLiteral("ghp_slow"));
         QCOMPARE(shell.screen(), QStringLiteral("spinner"));
@@ -333,6 +333,38 @@ private Q_SLOTS:
         QCOMPARE(got, ids);
         QCOMPARE(entries.first().repoFullName.value_or(QString()), topRepo);
         QCOMPARE(entries.first().current, !selected.isEmpty());
+    }
+
+    void ownerHeadings_data()
+    {
+        QTest::addColumn<QStringList>("owners"); // "*" before an owner: the open board on top
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("headings");
+        QTest::newRow("only the user's own: no headings")
+            << QStringList{"me", "me"} << false << QStringList{"", ""};
+        QTest::newRow("own first, then each organisation once")
+            << QStringList{"me", "me", "acme", "acme", "globex"} << false
+            << QStringList{"me", "", "acme", "", "globex"};
+        QTest::newRow("a refusing organisation is another owner")
+            << QStringList{"me", "me"} << true << QStringList{"me", ""};
+        QTest::newRow("the open board on top carries none")
+            << QStringList{"*acme", "me", "acme"} << false << QStringList{"", "me", "acme"};
+        QTest::newRow("the open board's owner tells the others apart")
+            << QStringList{"*acme", "me", "me"} << false << QStringList{"", "me", ""};
+    }
+    void ownerHeadings()
+    {
+        QFETCH(QStringList, owners);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, headings);
+        QList<SidebarEntry> entries;
+        for (const QString &owner : owners) {
+            SidebarEntry entry;
+            entry.current = owner.startsWith(u'*');
+            entry.owner = entry.current ? owner.mid(1) : owner;
+            entries.append(entry);
+        }
+        QCOMPARE(quorvel::ownerHeadings(entries, refused), headings);
     }
 
     void boardsMessage_data()
@@ -680,7 +712,7 @@ private Q_SLOTS:
         QCOMPARE(github.itemFetches, 0);
         QCOMPARE(figures.count(), 0);
 
-        selection.setActiveView(QString::fromLatin1(kStatsView));
+        selection.setActiveView(ActiveView::Stats);
         QTRY_COMPARE(stats.total(), 3);
         QCOMPARE(stats.doneCount(), 1);
         QCOMPARE(stats.boardTitle(), QStringLiteral("Roadmap"));
@@ -696,12 +728,12 @@ private Q_SLOTS:
         QVERIFY(!stats.showAllRepos());
 
         // Back on the board: the queries are let go and changes wait for the stats to open again.
-        selection.setActiveView(QString::fromLatin1(kBoardView));
+        selection.setActiveView(ActiveView::Board);
         QVERIFY(!board.projectId());
         figures.clear();
         selection.setShowAllRepos(true);
         QCOMPARE(figures.count(), 0);
-        selection.setActiveView(QString::fromLatin1(kStatsView));
+        selection.setActiveView(ActiveView::Stats);
         QVERIFY(stats.showAllRepos());
         QCOMPARE(stats.total(), 4);
     }

@@ -17,7 +17,7 @@ ColumnLayout {
     // The views other parts of the program provide: QML documents taking `app`.
     readonly property string boardViewUrl: app.boardViewUrl
     readonly property string statsViewUrl: app.statsViewUrl
-    readonly property string viewUrl: selection.activeView === "stats" ? statsViewUrl : boardViewUrl
+    readonly property string viewUrl: selection.activeView === Views.Stats ? statsViewUrl : boardViewUrl
 
     DemoBanner {
         visible: area.app.shell.demoMode
@@ -62,7 +62,7 @@ ColumnLayout {
             width: Math.min(480, parent.width - 48)
             spacing: 8
             Icon {
-                name: area.selection.activeView === "stats" ? "bar-chart" : "kanban"
+                name: area.selection.activeView === Views.Stats ? "bar-chart" : "kanban"
                 color: Theme.mutedForeground
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
@@ -77,7 +77,7 @@ ColumnLayout {
             }
             BodyText {
                 muted: true
-                text: area.selection.activeView === "stats" ? "Stats" : "Board"
+                text: area.selection.activeView === Views.Stats ? qsTr("Stats") : qsTr("Board")
                 horizontalAlignment: Text.AlignHCenter
                 Layout.fillWidth: true
             }

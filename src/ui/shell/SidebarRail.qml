@@ -35,7 +35,7 @@ Rectangle {
             size: "icon"
             implicitHeight: 32
             iconName: "panel-left-open"
-            toolTipText: "Expand sidebar"
+            toolTipText: qsTr("Expand sidebar")
             Layout.alignment: Qt.AlignHCenter
             onClicked: rail.app.sidebar.collapsed = false
         }
@@ -49,18 +49,18 @@ Rectangle {
             spacing: 4
             Layout.alignment: Qt.AlignHCenter
             Accessible.role: Accessible.Grouping
-            Accessible.name: "View"
+            Accessible.name: qsTr("View")
             AppButton {
                 variant: "plain"
                 size: "icon"
                 implicitHeight: 32
                 iconName: "kanban"
-                toolTipText: "Board"
+                toolTipText: qsTr("Board")
                 checkable: true
-                checked: rail.app.selection.activeView === "board"
+                checked: rail.app.selection.activeView === Views.Board
                 onClicked: {
-                    rail.app.selection.setActiveView("board")
-                    checked = Qt.binding(() => rail.app.selection.activeView === "board")
+                    rail.app.selection.setActiveView(Views.Board)
+                    checked = Qt.binding(() => rail.app.selection.activeView === Views.Board)
                 }
             }
             AppButton {
@@ -68,12 +68,12 @@ Rectangle {
                 size: "icon"
                 implicitHeight: 32
                 iconName: "bar-chart"
-                toolTipText: "Stats"
+                toolTipText: qsTr("Stats")
                 checkable: true
-                checked: rail.app.selection.activeView === "stats"
+                checked: rail.app.selection.activeView === Views.Stats
                 onClicked: {
-                    rail.app.selection.setActiveView("stats")
-                    checked = Qt.binding(() => rail.app.selection.activeView === "stats")
+                    rail.app.selection.setActiveView(Views.Stats)
+                    checked = Qt.binding(() => rail.app.selection.activeView === Views.Stats)
                 }
             }
         }

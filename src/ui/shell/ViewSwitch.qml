@@ -10,7 +10,7 @@ RowLayout {
     property bool iconsOnly: false
     spacing: 4
     Accessible.role: Accessible.Grouping
-    Accessible.name: "View"
+    Accessible.name: qsTr("View")
 
     AppButton {
         objectName: "viewBoardButton"
@@ -18,14 +18,14 @@ RowLayout {
         variant: "plain"
         size: group.iconsOnly ? "icon" : "small"
         iconName: "kanban"
-        text: group.iconsOnly ? "" : "Board"
-        toolTipText: "Board"
-        Accessible.name: "Board"
+        text: group.iconsOnly ? "" : qsTr("Board")
+        toolTipText: qsTr("Board")
+        Accessible.name: qsTr("Board")
         checkable: true
-        checked: group.selection.activeView === "board"
+        checked: group.selection.activeView === Views.Board
         onClicked: {
-            group.selection.setActiveView("board")
-            checked = Qt.binding(() => group.selection.activeView === "board")
+            group.selection.setActiveView(Views.Board)
+            checked = Qt.binding(() => group.selection.activeView === Views.Board)
         }
     }
     AppButton {
@@ -34,14 +34,14 @@ RowLayout {
         variant: "plain"
         size: group.iconsOnly ? "icon" : "small"
         iconName: "bar-chart"
-        text: group.iconsOnly ? "" : "Stats"
-        toolTipText: "Stats"
-        Accessible.name: "Stats"
+        text: group.iconsOnly ? "" : qsTr("Stats")
+        toolTipText: qsTr("Stats")
+        Accessible.name: qsTr("Stats")
         checkable: true
-        checked: group.selection.activeView === "stats"
+        checked: group.selection.activeView === Views.Stats
         onClicked: {
-            group.selection.setActiveView("stats")
-            checked = Qt.binding(() => group.selection.activeView === "stats")
+            group.selection.setActiveView(Views.Stats)
+            checked = Qt.binding(() => group.selection.activeView === Views.Stats)
         }
     }
 }

@@ -18,6 +18,13 @@ struct SelectionStateType {
     QML_UNCREATABLE("Made by the interface")
 };
 
+// The views of a board, as Views.Board and Views.Stats.
+namespace ViewsForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(quorvel::views)
+QML_NAMED_ELEMENT(Views)
+} // namespace ViewsForeign
+
 struct ConnectivityMonitorType {
     Q_GADGET
     QML_FOREIGN(quorvel::ConnectivityMonitor)

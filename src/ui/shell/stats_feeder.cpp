@@ -23,7 +23,7 @@ void StatsFeeder::feed()
     if (!m_board || !m_selection || !m_stats)
         return;
     const Selection &state = m_selection->state();
-    if (state.activeView != QLatin1String(kStatsView)) {
+    if (state.activeView != ActiveView::Stats) {
         // The board's queries are let go until the view opens again; the board view keeps its own.
         m_board->setProject(std::nullopt);
         return;
