@@ -20,8 +20,8 @@ AppShell::AppShell(SelectionState *selection, ShellHooks hooks, QObject *parent)
 AppShell::~AppShell()
 {
     // The root is going away: the token's cache persistence and queue stop with it.
-    if (m_prepared && m_hooks.releaseToken)
-        m_hooks.releaseToken();
+    if (m_prepared)
+        Q_EMIT tokenReleased();
 }
 
 bool AppShell::demoMode() const
@@ -123,8 +123,7 @@ void AppShell::onTokenChanged()
     const quint64 generation = ++m_tokenGeneration;
     if (m_prepared) {
         m_prepared = false;
-        if (m_hooks.releaseToken)
-            m_hooks.releaseToken();
+        Q_EMIT tokenReleased();
     }
     if (!token || *token == QLatin1String(kDemoToken)) {
         // No token, or the demo: nothing to restore first.
@@ -185,7 +184,7 @@ QCoro::Task<> AppShell::leaveDemoTask()
 
 void AppShell::reportRenderError(const QString &message)
 {
-    m_renderError = message.isEmpty() ? QStringLiteral("Something went wrong") : message;
+    m_renderError = message.isEmpty() ? tr("Something went wrong") : message;
     Q_EMIT renderErrorChanged();
 }
 
@@ -206,7 +205,7 @@ void AppShell::reportLoadFailure(const QUrl &document)
             break;
         }
     }
-    QString message = QStringLiteral("%1 could not be shown.").arg(document.fileName());
+    QString message = tr("%1 could not be shown.").arg(document.fileName());
     if (chosen) {
         QString where = chosen->url().fileName();
         if (chosen->line() > 0)

@@ -25,8 +25,6 @@ struct ShellHooks {
     std::function<void()> startSelectionCopy;
     // A real token became current: restore its saved query cache and load its change queue.
     std::function<QCoro::Task<>(QString token)> prepareToken;
-    // The token is going away: stop saving its cache and unload its queue.
-    std::function<void()> releaseToken;
     // "Exit demo": removes the demo and signs out.
     std::function<QCoro::Task<>()> leaveDemo;
 };
@@ -90,6 +88,9 @@ Q_SIGNALS:
     void renderErrorChanged();
     // The start sequence is over (whatever its outcome).
     void booted();
+    // The prepared token is going away (replaced, signed out, or the shell closes): its cache is no
+    // longer saved and its queue is unloaded.
+    void tokenReleased();
 
 private:
     void onTokenChanged();
