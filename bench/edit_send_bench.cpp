@@ -85,10 +85,13 @@ QCoro::Task<> sendOne(HttpFacility *http, QUrl url, bool resendable, bool *done)
         QByteArray(R"({"query":"mutation UpdateItemStatus($projectId: ID!) { x }","variables":{)") +
         QByteArray(1500, 'v') + "}}";
     request.resendable = resendable;
-    const quint64 handle = http->start(request);
-    const HttpResponseHead head = co_await http->send(handle);
+    const std::shared_ptr<HttpExchange> exchange = http->start(request);
+    QCoro::Task<HttpResponseHead> sending = exchange->send();
+    const HttpResponseHead head = co_await sending;
+    Q_UNUSED(head);
     for (;;) {
-        const HttpBodyChunk chunk = co_await http->readBody(head.body);
+        QCoro::Task<HttpBodyChunk> reading = exchange->readBody();
+        const HttpBodyChunk chunk = co_await reading;
         if (chunk.end)
             break;
     }

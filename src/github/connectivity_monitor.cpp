@@ -181,30 +181,28 @@ QCoro::Task<> ConnectivityMonitor::probe()
         request.headers.append({"Authorization", QByteArrayLiteral("Bearer ") + token.toUtf8()});
     request.connectTimeoutMs = int(m_probeDeadline.count());
 
-    auto handle = std::make_shared<quint64>(0);
+    std::shared_ptr<HttpExchange> exchange;
     auto abortTimer = std::make_unique<QTimer>();
     abortTimer->setSingleShot(true);
     abortTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(abortTimer.get(), &QTimer::timeout, [http, handle] {
-        if (http && *handle)
-            http->cancelRequest(*handle);
-    });
 
     bool answered = false;
     try {
         if (!http)
             throw HttpError(QStringLiteral("No HTTP facility"));
-        *handle = http->start(request);
+        exchange = http->start(request);
+        QObject::connect(abortTimer.get(), &QTimer::timeout, [exchange] { exchange->cancel(); });
         abortTimer->start(m_probeDeadline);
-        const HttpResponseHead head = co_await http->send(*handle);
+        QCoro::Task<HttpResponseHead> sending = exchange->send();
+        const HttpResponseHead head = co_await sending;
         answered = true;
         Q_UNUSED(head);
     } catch (...) {
         answered = false;
     }
-    abortTimer->stop();
-    if (http && *handle)
-        http->cancelBody(*handle); // the answer's body is never read
+    abortTimer.reset();
+    if (exchange)
+        exchange->cancel(); // the answer's body is never read
     if (!self)
         co_return;
 

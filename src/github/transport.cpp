@@ -4,6 +4,7 @@
 #include "github/demo_backend.h"
 #include "github/rate_limit.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QMap>
@@ -71,7 +72,7 @@ void throwIfRateLimited(const QPointer<RateLimits> &limits, const GitHubResponse
 // Shared between the exchange and its deadline timer.
 struct Deadline {
     bool fired = false;
-    quint64 handle = 0;
+    std::shared_ptr<HttpExchange> exchange;
 };
 
 } // namespace
@@ -121,12 +122,12 @@ QCoro::Task<QByteArray> GitHubResponse::readAll()
         cancelBody();
         co_return body;
     }
-    QPointer<HttpFacility> http = m_http;
-    const quint64 handle = m_head.body;
+    const std::shared_ptr<HttpExchange> exchange = m_exchange;
+    if (!exchange)
+        throw HttpError(HttpError::cancelledText());
     for (;;) {
-        if (!http)
-            throw HttpError(HttpError::cancelledText());
-        const HttpBodyChunk chunk = co_await http->readBody(handle);
+        QCoro::Task<HttpBodyChunk> reading = exchange->readBody();
+        const HttpBodyChunk chunk = co_await reading;
         if (chunk.end)
             break;
         body += chunk.bytes;
@@ -142,8 +143,8 @@ QCoro::Task<QJsonValue> GitHubResponse::readJson()
 
 void GitHubResponse::cancelBody()
 {
-    if (m_http)
-        m_http->cancelBody(m_head.body);
+    if (m_exchange)
+        m_exchange->cancel();
 }
 
 QJsonValue parseJsonBody(const QByteArray &body)
@@ -186,7 +187,8 @@ QCoro::Task<QJsonValue> GitHubTransport::sendGitHubRequest(GitHubRequest request
 {
     // The demo marker token never leaves the program, whoever tries to send it.
     if (headerValue(request.headers, "Authorization") == bearer(QLatin1String(kDemoToken)))
-        throw GitHubApiError(400, QStringLiteral("Not available on the demo board."));
+        throw GitHubApiError(400,
+                             QCoreApplication::translate("GitHubErrors", "Not available on the demo board."));
 
     HttpFacility *http = m_http;
     QPointer<ConnectivityMonitor> monitor = m_monitor;
@@ -194,11 +196,10 @@ QCoro::Task<QJsonValue> GitHubTransport::sendGitHubRequest(GitHubRequest request
     auto timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
-    QPointer<HttpFacility> guardedHttp = http;
-    QObject::connect(timer.get(), &QTimer::timeout, [deadline, guardedHttp] {
+    QObject::connect(timer.get(), &QTimer::timeout, [deadline] {
         deadline->fired = true;
-        if (guardedHttp && deadline->handle)
-            guardedHttp->cancelRequest(deadline->handle);
+        if (deadline->exchange)
+            deadline->exchange->cancel();
     });
 
     bool begun = false;
@@ -215,20 +216,21 @@ QCoro::Task<QJsonValue> GitHubTransport::sendGitHubRequest(GitHubRequest request
         timer->start(m_deadline);
         if (!http)
             throw HttpError(QStringLiteral("No HTTP facility"));
-        deadline->handle = http->start(outgoing);
-        const HttpResponseHead head = co_await http->send(deadline->handle);
+        deadline->exchange = http->start(outgoing);
+        QCoro::Task<HttpResponseHead> sending = deadline->exchange->send();
+        const HttpResponseHead head = co_await sending;
         begun = true;
         if (monitor)
             monitor->recordContact();
-        GitHubResponse response(http, head);
+        GitHubResponse response(deadline->exchange, head);
         QJsonValue handled = co_await handleResponse(response);
         result = handled;
     } catch (...) {
         failure = std::current_exception();
     }
     timer->stop();
-    if (guardedHttp && deadline->handle)
-        guardedHttp->cancelBody(deadline->handle); // whatever the handler left unread
+    if (deadline->exchange)
+        deadline->exchange->cancel(); // whatever the handler left unread
 
     if (!failure)
         co_return result;
@@ -251,7 +253,8 @@ QCoro::Task<QJsonValue> GitHubTransport::restRequest(QString path, RestOptions o
 {
     if (options.token == QLatin1String(kDemoToken)) {
         if (!m_demo)
-            throw GitHubApiError(400, QStringLiteral("Not available on the demo board."));
+            throw GitHubApiError(
+                400, QCoreApplication::translate("GitHubErrors", "Not available on the demo board."));
         QMap<QString, QString> params;
         for (const auto &[name, value] : std::as_const(options.params))
             params.insert(name, value);
@@ -370,7 +373,8 @@ QCoro::Task<QJsonObject> GitHubTransport::graphqlRequest(QString document, QJson
 {
     if (token == QLatin1String(kDemoToken)) {
         if (!m_demo)
-            throw GitHubApiError(400, QStringLiteral("Not available on the demo board."));
+            throw GitHubApiError(
+                400, QCoreApplication::translate("GitHubErrors", "Not available on the demo board."));
         const QJsonValue answer = co_await m_demo->graphql(document, variables);
         co_return answer.toObject();
     }
@@ -408,6 +412,61 @@ QCoro::Task<QJsonObject> GitHubTransport::graphqlRequest(QString document, QJson
     };
     const QJsonValue data = co_await sendGitHubRequest(request, handler);
     co_return data.toObject();
+}
+
+QCoro::Task<GraphqlAnswer> GitHubTransport::graphqlPartialRequest(QString document, QJsonObject variables,
+                                                                  QString token)
+{
+    if (token == QLatin1String(kDemoToken)) {
+        QCoro::Task<QJsonObject> asking = graphqlRequest(document, variables, token);
+        GraphqlAnswer answer;
+        answer.data = co_await asking;
+        co_return answer;
+    }
+
+    GitHubRequest request;
+    request.url = graphqlEndpoint();
+    request.method = "POST";
+    request.headers = {{"Authorization", bearer(token)},
+                       {"Accept", "application/json"},
+                       {"Content-Type", "application/json"},
+                       {"X-GitHub-Api-Version", kApiVersion}};
+    QJsonObject payload;
+    payload.insert(QLatin1String("query"), document);
+    payload.insert(QLatin1String("variables"), variables);
+    request.body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    request.resendable = graphqlDocumentOnlyReads(document);
+
+    const QPointer<RateLimits> limits = m_monitor ? m_monitor->rateLimits() : nullptr;
+    ResponseHandler handler = [limits](GitHubResponse response) -> QCoro::Task<QJsonValue> {
+        noteRateHeaders(limits, response);
+        if (!response.isSuccess()) {
+            const QByteArray body = co_await response.readAll();
+            const QString detail = errorDetail(body, response.statusText());
+            throwIfRateLimited(limits, response, body, {}, detail);
+            throw GitHubApiError(response.status(), detail);
+        }
+        const QJsonValue raw = co_await response.readJson();
+        const QJsonObject answer = raw.toObject();
+        const QJsonArray errors = answer.value(QLatin1String("errors")).toArray();
+        if (!errors.isEmpty()) {
+            const QString detail = graphqlErrorDetail(errors);
+            throwIfRateLimited(limits, response, {}, errors, detail);
+            // Nothing answered at all: the whole query failed, not one part of it.
+            if (!answer.value(QLatin1String("data")).isObject())
+                throw GitHubApiError(response.status(), detail);
+        }
+        co_return QJsonObject{{QStringLiteral("data"), answer.value(QLatin1String("data"))},
+                              {QStringLiteral("errors"), errors},
+                              {QStringLiteral("sso"), QString::fromLatin1(response.header("x-github-sso"))}};
+    };
+    const QJsonValue sent = co_await sendGitHubRequest(request, handler);
+    const QJsonObject packed = sent.toObject();
+    GraphqlAnswer answer;
+    answer.data = packed.value(QLatin1String("data")).toObject();
+    answer.errors = packed.value(QLatin1String("errors")).toArray();
+    answer.sso = packed.value(QLatin1String("sso")).toString().toLatin1();
+    co_return answer;
 }
 
 } // namespace quorvel

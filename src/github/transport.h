@@ -27,11 +27,21 @@ void setQueryParam(QueryParams &params, const QString &name, const QString &valu
 
 class GitHubTransport;
 
+// A GraphQL answer that may carry errors beside its data, and GitHub's single sign-on header
+// (`x-github-sso`), which names where the token is authorised for an organisation that needs it.
+struct GraphqlAnswer {
+    QJsonObject data;
+    QJsonArray errors;
+    QByteArray sso;
+};
+
 // One answer as handed to a response handler: the head at once, the body on demand.
 class GitHubResponse {
 public:
     GitHubResponse() = default;
-    GitHubResponse(HttpFacility *http, HttpResponseHead head) : m_http(http), m_head(std::move(head)) {}
+    GitHubResponse(std::shared_ptr<HttpExchange> exchange, HttpResponseHead head)
+        : m_exchange(std::move(exchange)), m_head(std::move(head))
+    {}
 
     [[nodiscard]] int status() const { return m_head.status; }
     [[nodiscard]] const QString &statusText() const { return m_head.statusText; }
@@ -51,7 +61,7 @@ public:
     void cancelBody();
 
 private:
-    QPointer<HttpFacility> m_http;
+    std::shared_ptr<HttpExchange> m_exchange;
     HttpResponseHead m_head;
 };
 
@@ -121,6 +131,10 @@ public:
 
     // The `data` of the answer; a non-empty `errors` array fails even at status 200.
     QCoro::Task<QJsonObject> graphqlRequest(QString document, QJsonObject variables, QString token);
+    // The `data` of the answer with its `errors` beside it, for queries whose answer may be partly
+    // refused (an organisation that refuses the token among those that do not). Fails only as an
+    // answer outside 2xx, a rate limit, or an answer without data fails.
+    QCoro::Task<GraphqlAnswer> graphqlPartialRequest(QString document, QJsonObject variables, QString token);
 
 private:
     HttpFacility *m_http;

@@ -2,11 +2,11 @@
 
 #include "one_shot_body.h"
 
+#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <coroutine>
 
 namespace quorvel {
 
@@ -120,34 +120,53 @@ bool bodyCutShort(const QNetworkReply *reply, qint64 delivered)
     return ok && delivered < announced;
 }
 
-} // namespace
+// The reason a finished reply failed on the way, or nothing when it answered (even with an error
+// status).
+QString transitFailure(const QNetworkReply *reply)
+{
+    if (!failedInTransit(reply))
+        return {};
+    if (reply->error() == QNetworkReply::ContentReSendError)
+        return QStringLiteral("Connection closed before the answer");
+    return reply->errorString();
+}
 
-// One exchange: the request as started, then its reply, and the one coroutine waiting on it.
-class HttpExchange {
-public:
-    HttpRequest request;
-    QPointer<QNetworkReply> reply;
-    std::unique_ptr<QTimer> connectTimer;
-    bool sent = false;
-    bool headReady = false;
-    bool finished = false;
-    bool cancelled = false;
-    bool closed = false;  // taken out of the facility: cancelled, or its body has ended
-    QString error;        // the network's error text once the exchange failed
-    qint64 delivered = 0; // body bytes handed to the reader
-    std::coroutine_handle<> waiter;
-    bool wakeQueued = false;
-};
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-namespace {
+// Whether the reply has the head of its answer. The head of a redirection that is about to be
+// followed is not the answer.
+bool hasAnswerHead(const QNetworkReply *reply, bool followsRedirects)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return false;
+    const bool beingRedirected = followsRedirects && isRedirectStatus(status.toInt()) &&
+                                 reply->hasRawHeader("Location") && !reply->isFinished();
+    return !beingRedirected;
+}
 
-// Suspends until the facility wakes the exchange's waiter. Held in a named local by its users.
-struct ExchangeChange {
-    HttpExchange *exchange;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) noexcept { exchange->waiter = waiting; }
-    void await_resume() const noexcept {}
-};
+bool followsRedirects(const HttpRequest &request)
+{
+    return !(request.maxRedirections && *request.maxRedirections <= 0);
+}
+
+// Waits, resumed from the event loop, until the reply has body bytes, an error or its end. The
+// wrapper is a named local: its wait uses it after resuming.
+QCoro::Task<> replyNews(QNetworkReply *reply)
+{
+    auto watched = qCoro(reply);
+    if (!reply->isReadable()) {
+        // Nothing to read from: only its end is news.
+        QCoro::Task<bool> ended = watched.waitForFinished();
+        co_await ended;
+        co_return;
+    }
+    QCoro::Task<bool> news = watched.waitForReadyRead(std::chrono::milliseconds(-1));
+    co_await news;
+}
 
 } // namespace
 
@@ -155,82 +174,49 @@ HttpFacility::HttpFacility(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_network(network)
 {}
 
-HttpFacility::~HttpFacility()
-{
-    for (const auto &exchange : std::as_const(m_exchanges)) {
-        if (exchange->reply) {
-            exchange->reply->abort();
-            delete exchange->reply.data();
-        }
-    }
-}
-
-std::shared_ptr<HttpExchange> HttpFacility::find(quint64 handle) const
-{
-    return m_exchanges.value(handle);
-}
-
-void HttpFacility::wake(const std::shared_ptr<HttpExchange> &exchange)
-{
-    // Resume from the event loop, never from inside the network's own signal.
-    if (!exchange->waiter || exchange->wakeQueued)
-        return;
-    exchange->wakeQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [exchange] {
-            exchange->wakeQueued = false;
-            const std::coroutine_handle<> waiting = std::exchange(exchange->waiter, nullptr);
-            if (waiting)
-                waiting.resume();
-        },
-        Qt::QueuedConnection);
-}
-
-void HttpFacility::finish(quint64 handle)
-{
-    const std::shared_ptr<HttpExchange> exchange = m_exchanges.take(handle);
-    if (!exchange)
-        return;
-    exchange->closed = true;
-    if (exchange->connectTimer)
-        exchange->connectTimer->stop();
-    if (exchange->reply) {
-        if (!exchange->reply->isFinished())
-            exchange->reply->abort();
-        exchange->reply->deleteLater();
-    }
-    wake(exchange);
-}
-
-quint64 HttpFacility::start(HttpRequest request)
+std::shared_ptr<HttpExchange> HttpFacility::start(HttpRequest request)
 {
     if (!isAllowedApiUrl(request.url))
         throw HttpError(QStringLiteral("URL not allowed: %1").arg(request.url.toDisplayString()));
-    auto exchange = std::make_shared<HttpExchange>();
-    exchange->request = std::move(request);
-    const quint64 handle = m_nextHandle++;
-    m_exchanges.insert(handle, exchange);
-    return handle;
+    return std::make_shared<HttpExchange>(m_network, std::move(request), m_open);
 }
 
-QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
+HttpExchange::HttpExchange(QPointer<QNetworkAccessManager> network, HttpRequest request,
+                           std::shared_ptr<int> open)
+    : m_network(std::move(network)), m_request(std::move(request)), m_open(std::move(open))
 {
-    const std::shared_ptr<HttpExchange> exchange = find(handle);
-    if (!exchange || exchange->cancelled)
-        throw HttpError(HttpError::cancelledText());
-    if (exchange->sent)
-        throw HttpError(QStringLiteral("Request already sent"));
-    if (!m_network)
-        throw HttpError(QStringLiteral("No network access"));
-    exchange->sent = true;
+    ++*m_open;
+}
 
-    const HttpRequest &asked = exchange->request;
+HttpExchange::~HttpExchange()
+{
+    close();
+}
+
+void HttpExchange::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    --*m_open;
+    if (m_connectTimer)
+        m_connectTimer->stop();
+    if (QNetworkReply *reply = m_reply) {
+        // Aborting finishes the reply, which wakes whatever waits on it from the event loop.
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+}
+
+QNetworkReply *HttpExchange::post()
+{
+    const HttpRequest &asked = m_request;
     QNetworkRequest request(asked.url);
     for (const auto &[name, value] : asked.headers)
         request.setRawHeader(name, value);
     // Every hop of a redirection is checked against the same allow-list as the first URL.
-    if (asked.maxRedirections && *asked.maxRedirections <= 0) {
+    if (!followsRedirects(asked)) {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     } else {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -256,87 +242,65 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
         reply = m_network->sendCustomRequest(request, asked.method, body);
         body->setParent(reply);
     }
-    exchange->reply = reply;
 
-    // The connections hold the exchange; they go with the reply.
-    const std::shared_ptr<HttpExchange> ex = exchange;
-    const bool followsRedirects = !(asked.maxRedirections && *asked.maxRedirections <= 0);
-    // The head of a redirection that is about to be followed is not the answer.
-    auto isBeingRedirected = [reply, followsRedirects] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool redirect =
-            status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        return followsRedirects && redirect && reply->hasRawHeader("Location") && !reply->isFinished();
-    };
-    auto markHead = [ex, reply, isBeingRedirected] {
-        if (!ex->headReady && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
-            !isBeingRedirected()) {
-            ex->headReady = true;
-            if (ex->connectTimer)
-                ex->connectTimer->stop();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this, ex, markHead] {
-        markHead();
-        wake(ex);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, this, [this, ex, markHead] {
-        markHead();
-        wake(ex);
-    });
-    QObject::connect(reply, &QNetworkReply::requestSent, this, [ex] {
-        if (ex->connectTimer)
-            ex->connectTimer->stop();
-    });
-    QObject::connect(reply, &QNetworkReply::redirected, this, [ex, reply](const QUrl &target) {
+    // Qt asks before following a redirection; only the allow-list may say yes.
+    QObject::connect(reply, &QNetworkReply::redirected, &m_context, [this, reply](const QUrl &target) {
         if (isAllowedApiUrl(target)) {
             Q_EMIT reply->redirectAllowed();
             return;
         }
-        ex->error = QStringLiteral("Redirect refused: %1").arg(target.toDisplayString());
+        m_error = QStringLiteral("Redirect refused: %1").arg(target.toDisplayString());
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, ex, reply, markHead] {
-        ex->finished = true;
-        if (ex->connectTimer)
-            ex->connectTimer->stop();
-        if (reply->error() == QNetworkReply::NoError || ex->cancelled) {
-            markHead();
-        } else if (ex->error.isEmpty()) {
-            // An HTTP error status is an answer, not a failure; only a failed exchange fails.
-            if (!failedInTransit(reply))
-                markHead();
-            else if (reply->error() == QNetworkReply::ContentReSendError)
-                ex->error = QStringLiteral("Connection closed before the answer");
-            else
-                ex->error = reply->errorString();
-        }
-        wake(ex);
-    });
     if (asked.connectTimeoutMs && *asked.connectTimeoutMs > 0) {
-        ex->connectTimer = std::make_unique<QTimer>();
-        ex->connectTimer->setSingleShot(true);
-        ex->connectTimer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(ex->connectTimer.get(), &QTimer::timeout, reply, [ex, reply] {
-            if (ex->headReady || ex->finished)
+        // The time to connect and hand over the request; waiting for the answer is the caller's
+        // deadline.
+        m_connectTimer = std::make_unique<QTimer>();
+        m_connectTimer->setSingleShot(true);
+        m_connectTimer->setTimerType(Qt::PreciseTimer);
+        QTimer *timer = m_connectTimer.get();
+        QObject::connect(reply, &QNetworkReply::requestSent, timer, &QTimer::stop);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
+        QObject::connect(timer, &QTimer::timeout, &m_context, [this, reply] {
+            if (reply->isFinished())
                 return;
-            ex->error = QStringLiteral("Connection timed out");
+            m_error = QStringLiteral("Connection timed out");
             reply->abort();
         });
-        ex->connectTimer->start(*asked.connectTimeoutMs);
+        timer->start(*asked.connectTimeoutMs);
     }
+    return reply;
+}
 
-    while (!exchange->closed && exchange->error.isEmpty() && !exchange->headReady && !exchange->finished) {
-        ExchangeChange change{exchange.get()};
-        co_await change;
-    }
-    if (exchange->cancelled || exchange->closed)
+QCoro::Task<HttpResponseHead> HttpExchange::send()
+{
+    // Held for as long as the exchange is awaited.
+    const std::shared_ptr<HttpExchange> self = shared_from_this();
+    if (m_closed)
         throw HttpError(HttpError::cancelledText());
-    if (!exchange->error.isEmpty() || !exchange->headReady) {
-        const QString text = exchange->error.isEmpty() ? QStringLiteral("No answer") : exchange->error;
-        finish(handle);
+    if (m_reply)
+        throw HttpError(QStringLiteral("Request already sent"));
+    if (!m_network)
+        throw HttpError(QStringLiteral("No network access"));
+    QNetworkReply *reply = post();
+    m_reply = reply;
+
+    const bool redirects = followsRedirects(m_request);
+    while (!m_closed && m_error.isEmpty() && !reply->isFinished() && !hasAnswerHead(reply, redirects)) {
+        QCoro::Task<> waiting = replyNews(reply);
+        co_await waiting;
+    }
+    if (m_closed)
+        throw HttpError(HttpError::cancelledText());
+    if (m_error.isEmpty() && reply->isFinished())
+        m_error = transitFailure(reply); // an HTTP error status is an answer, not a failure
+    if (!m_error.isEmpty() || !hasAnswerHead(reply, redirects)) {
+        const QString text = m_error.isEmpty() ? QStringLiteral("No answer") : m_error;
+        close();
         throw HttpError(text);
     }
+    if (m_connectTimer)
+        m_connectTimer->stop();
 
     HttpResponseHead head;
     head.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -345,54 +309,36 @@ QCoro::Task<HttpResponseHead> HttpFacility::send(quint64 handle)
     head.url = reply->url();
     for (const auto &[name, value] : reply->rawHeaderPairs())
         head.headers.append({name, value});
-    head.body = handle;
     co_return head;
 }
 
-QCoro::Task<HttpBodyChunk> HttpFacility::readBody(quint64 handle)
+QCoro::Task<HttpBodyChunk> HttpExchange::readBody()
 {
-    const std::shared_ptr<HttpExchange> exchange = find(handle);
-    if (!exchange || !exchange->sent)
-        throw HttpError(HttpError::cancelledText());
+    const std::shared_ptr<HttpExchange> self = shared_from_this();
     for (;;) {
-        if (exchange->cancelled || exchange->closed)
+        QNetworkReply *reply = m_reply;
+        if (m_closed || !reply)
             throw HttpError(HttpError::cancelledText());
-        QNetworkReply *reply = exchange->reply;
-        if (reply && reply->bytesAvailable() > 0) {
+        if (reply->bytesAvailable() > 0) {
             HttpBodyChunk chunk;
             chunk.bytes = reply->readAll();
-            exchange->delivered += chunk.bytes.size();
+            m_delivered += chunk.bytes.size();
             co_return chunk;
         }
-        if (exchange->finished || !exchange->error.isEmpty()) {
-            QString error = exchange->error;
-            if (error.isEmpty() && reply && exchange->request.method != "HEAD" &&
-                bodyCutShort(reply, exchange->delivered))
+        if (reply->isFinished() || !m_error.isEmpty()) {
+            QString error = m_error.isEmpty() ? transitFailure(reply) : m_error;
+            if (error.isEmpty() && m_request.method != "HEAD" && bodyCutShort(reply, m_delivered))
                 error = QStringLiteral("Connection closed in the middle of the answer");
-            finish(handle);
+            close();
             if (!error.isEmpty())
                 throw HttpError(error);
             HttpBodyChunk end;
             end.end = true;
             co_return end;
         }
-        ExchangeChange change{exchange.get()};
-        co_await change;
+        QCoro::Task<> waiting = replyNews(reply);
+        co_await waiting;
     }
-}
-
-void HttpFacility::cancelRequest(quint64 handle)
-{
-    const std::shared_ptr<HttpExchange> exchange = find(handle);
-    if (!exchange)
-        return;
-    exchange->cancelled = true;
-    finish(handle);
-}
-
-void HttpFacility::cancelBody(quint64 handle)
-{
-    cancelRequest(handle);
 }
 
 } // namespace quorvel

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -14,6 +13,8 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
 
 namespace quorvel {
 
@@ -66,7 +67,6 @@ struct HttpResponseHead {
     QString statusText;
     QUrl url; // the final URL after redirections
     HttpHeaders headers;
-    quint64 body = 0; // the body handle for readBody / cancelBody
 };
 
 struct HttpBodyChunk {
@@ -77,36 +77,54 @@ struct HttpBodyChunk {
 class HttpExchange;
 
 // Requests to GitHub's API made on the interface's behalf, over the one injected network access
-// manager. Five operations in the order of one exchange: start, send, read the body, and cancel
-// the request or its body. Any URL outside isAllowedApiUrl is refused before anything is sent,
-// redirections included; certificate checks are Qt's defaults and are never switched off.
+// manager. Any URL outside isAllowedApiUrl is refused before anything is sent, redirections
+// included; certificate checks are Qt's defaults and are never switched off.
 class HttpFacility : public QObject {
     Q_OBJECT
 public:
     explicit HttpFacility(QNetworkAccessManager *network, QObject *parent = nullptr);
-    ~HttpFacility() override;
 
-    // Checks the URL and keeps the request; nothing goes out yet. Throws HttpError when refused.
-    quint64 start(HttpRequest request);
-    // Sends the request and waits for the response head. Throws HttpError.
-    QCoro::Task<HttpResponseHead> send(quint64 request);
-    // The next chunk of the body; a chunk with end set closes the body. Throws HttpError.
-    QCoro::Task<HttpBodyChunk> readBody(quint64 body);
-    // Aborts the exchange; whatever waits on it fails with "Request cancelled".
-    void cancelRequest(quint64 request);
-    void cancelBody(quint64 body);
+    // Checks the URL and prepares the exchange; nothing goes out yet. Throws HttpError when refused.
+    std::shared_ptr<HttpExchange> start(HttpRequest request);
 
     // Exchanges still open, for tests that check nothing leaks.
-    [[nodiscard]] int openExchanges() const { return int(m_exchanges.size()); }
+    [[nodiscard]] int openExchanges() const { return *m_open; }
 
 private:
-    [[nodiscard]] std::shared_ptr<HttpExchange> find(quint64 handle) const;
-    void finish(quint64 handle);
-    void wake(const std::shared_ptr<HttpExchange> &exchange);
+    QPointer<QNetworkAccessManager> m_network;
+    std::shared_ptr<int> m_open = std::make_shared<int>(0);
+};
+
+// One request and its answer, in the order of the exchange: send, read the body, and cancel at
+// any point. It closes once its body has ended, once it failed, or when cancelled; dropping the
+// last hold on an open exchange cancels it.
+class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
+public:
+    HttpExchange(QPointer<QNetworkAccessManager> network, HttpRequest request, std::shared_ptr<int> open);
+    ~HttpExchange();
+    Q_DISABLE_COPY_MOVE(HttpExchange)
+
+    // Sends the request and waits for the response head. Throws HttpError.
+    QCoro::Task<HttpResponseHead> send();
+    // The next chunk of the body; a chunk with end set closes the body. Throws HttpError.
+    QCoro::Task<HttpBodyChunk> readBody();
+    // Aborts the exchange; whatever waits on it fails with "Request cancelled".
+    void cancel() { close(); }
+
+private:
+    QNetworkReply *post();
+    void close();
 
     QPointer<QNetworkAccessManager> m_network;
-    QHash<quint64, std::shared_ptr<HttpExchange>> m_exchanges;
-    quint64 m_nextHandle = 1;
+    HttpRequest m_request;
+    std::shared_ptr<int> m_open;
+    QPointer<QNetworkReply> m_reply;
+    // The context of the reply's connections, which end with the exchange.
+    QObject m_context;
+    std::unique_ptr<QTimer> m_connectTimer;
+    bool m_closed = false;
+    QString m_error; // why the exchange failed, when the program ended it (refused redirection, time-out)
+    qint64 m_delivered = 0; // body bytes handed to the reader
 };
 
 } // namespace quorvel

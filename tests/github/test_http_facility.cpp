@@ -16,11 +16,12 @@ using quorvel::testing::wait;
 
 namespace {
 
-QCoro::Task<QByteArray> readWholeBody(HttpFacility *http, quint64 body, int *chunks)
+QCoro::Task<QByteArray> readWholeBody(std::shared_ptr<HttpExchange> exchange, int *chunks)
 {
     QByteArray all;
     for (;;) {
-        const HttpBodyChunk chunk = co_await http->readBody(body);
+        QCoro::Task<HttpBodyChunk> reading = exchange->readBody();
+        const HttpBodyChunk chunk = co_await reading;
         if (chunk.end)
             break;
         ++*chunks;
@@ -111,7 +112,7 @@ private Q_SLOTS:
             return;
         HttpRequest r;
         r.url = QUrl(url);
-        const QString text = failureText([&] { m_http->start(r); });
+        const QString text = failureText([&] { (void)m_http->start(r); });
         QVERIFY2(text.startsWith(u"URL not allowed"), qPrintable(text));
         QCOMPARE(m_fake.totalRequests(), 0);
         QCOMPARE(m_http->openExchanges(), 0);
@@ -123,10 +124,10 @@ private Q_SLOTS:
             m_fake.data().addRepo(QStringLiteral("octocat"), QStringLiteral("repo-%1").arg(i));
         HttpRequest r = request(QStringLiteral("/user/repos?per_page=100&page=1"));
         r.headers.append({QByteArray("X-Custom"), QByteArray("yes")});
-        const quint64 handle = m_http->start(r);
+        const std::shared_ptr<HttpExchange> exchange = m_http->start(r);
         QCOMPARE(m_fake.totalRequests(), 0); // start sends nothing
 
-        const HttpResponseHead head = wait(m_http->send(handle));
+        const HttpResponseHead head = wait(exchange->send());
         QCOMPARE(head.status, 200);
         QCOMPARE(head.statusText, QStringLiteral("OK"));
         QCOMPARE(head.url, r.url);
@@ -136,12 +137,12 @@ private Q_SLOTS:
         QCOMPARE(m_fake.requests().at(0).header("X-Custom"), QByteArray("yes"));
 
         int chunks = 0;
-        const QByteArray body = wait(readWholeBody(m_http.get(), head.body, &chunks));
+        const QByteArray body = wait(readWholeBody(exchange, &chunks));
         QVERIFY(chunks >= 1);
         QCOMPARE(QJsonDocument::fromJson(body).array().size(), 100);
         // Once the end flag was given the body is closed.
         QCOMPARE(m_http->openExchanges(), 0);
-        const QString text = failureText([&] { wait(m_http->readBody(head.body)); });
+        const QString text = failureText([&] { wait(exchange->readBody()); });
         QCOMPARE(text, QStringLiteral("Request cancelled"));
         m_fake.data().repos.clear();
     }
@@ -149,13 +150,12 @@ private Q_SLOTS:
     void errorStatusesAreAnswersNotFailures()
     {
         m_fake.setFault(QStringLiteral("GET /user"), Fault::withStatus(404, R"({"message":"Not Found"})"));
-        const quint64 handle = m_http->start(request(QStringLiteral("/user")));
-        const HttpResponseHead head = wait(m_http->send(handle));
+        const std::shared_ptr<HttpExchange> exchange = m_http->start(request(QStringLiteral("/user")));
+        const HttpResponseHead head = wait(exchange->send());
         QCOMPARE(head.status, 404);
         QCOMPARE(head.statusText, QStringLiteral("Not Found"));
         int chunks = 0;
-        QCOMPARE(wait(readWholeBody(m_http.get(), head.body, &chunks)),
-                 QByteArray(R"({"message":"Not Found"})"));
+        QCOMPARE(wait(readWholeBody(exchange, &chunks)), QByteArray(R"({"message":"Not Found"})"));
     }
 
     void sendsTheBodyAndMethod()
@@ -166,9 +166,10 @@ private Q_SLOTS:
         r.method = "POST";
         r.body = QByteArray(R"({"body":"hello"})");
         r.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-        const HttpResponseHead head = wait(m_http->send(m_http->start(r)));
+        const std::shared_ptr<HttpExchange> exchange = m_http->start(r);
+        const HttpResponseHead head = wait(exchange->send());
         QCOMPARE(head.status, 201);
-        m_http->cancelBody(head.body);
+        exchange->cancel();
         QCOMPARE(m_fake.requests().at(0).method, QByteArray("POST"));
         QCOMPARE(m_fake.requests().at(0).body, QByteArray(R"({"body":"hello"})"));
         QCOMPARE(m_http->openExchanges(), 0);
@@ -181,15 +182,16 @@ private Q_SLOTS:
         moved.headers = {{"Location", m_fake.baseUrl().toString().toUtf8() + "/rate_limit"}};
         moved.times = 1;
         m_fake.setFault(QStringLiteral("GET /user"), moved);
-        const HttpResponseHead head = wait(m_http->send(m_http->start(request(QStringLiteral("/user")))));
+        const std::shared_ptr<HttpExchange> followed = m_http->start(request(QStringLiteral("/user")));
+        const HttpResponseHead head = wait(followed->send());
         QCOMPARE(head.status, 200);
         QCOMPARE(head.url.path(), QStringLiteral("/rate_limit"));
-        m_http->cancelBody(head.body);
+        followed->cancel();
 
         moved.headers = {{"Location", "https://example.com/steal"}};
         m_fake.setFault(QStringLiteral("GET /user"), moved);
-        const quint64 handle = m_http->start(request(QStringLiteral("/user")));
-        const QString text = failureText([&] { wait(m_http->send(handle)); });
+        const std::shared_ptr<HttpExchange> refused = m_http->start(request(QStringLiteral("/user")));
+        const QString text = failureText([&] { wait(refused->send()); });
         QVERIFY2(text.startsWith(u"Redirect refused"), qPrintable(text));
         QCOMPARE(m_http->openExchanges(), 0);
     }
@@ -200,25 +202,39 @@ private Q_SLOTS:
         Fault late;
         late.headDelayMs = 5000;
         m_fake.setFault(QStringLiteral("GET /user"), late);
-        const quint64 waiting = m_http->start(request(QStringLiteral("/user")));
-        QTimer::singleShot(50, this, [&] { m_http->cancelRequest(waiting); });
-        QCOMPARE(failureText([&] { wait(m_http->send(waiting)); }), QStringLiteral("Request cancelled"));
+        const std::shared_ptr<HttpExchange> waiting = m_http->start(request(QStringLiteral("/user")));
+        QTimer::singleShot(50, this, [&] { waiting->cancel(); });
+        QCOMPARE(failureText([&] { wait(waiting->send()); }), QStringLiteral("Request cancelled"));
 
         // While a body stalls.
         Fault stall;
         stall.body_ = Fault::Body::Stall;
         m_fake.setFault(QStringLiteral("GET /user"), stall);
-        const HttpResponseHead head = wait(m_http->send(m_http->start(request(QStringLiteral("/user")))));
+        const std::shared_ptr<HttpExchange> stalled = m_http->start(request(QStringLiteral("/user")));
+        const HttpResponseHead head = wait(stalled->send());
         QCOMPARE(head.status, 200);
-        QTimer::singleShot(50, this, [&] { m_http->cancelBody(head.body); });
+        QTimer::singleShot(50, this, [&] { stalled->cancel(); });
         int chunks = 0;
-        QCOMPARE(failureText([&] { wait(readWholeBody(m_http.get(), head.body, &chunks)); }),
+        QCOMPARE(failureText([&] { wait(readWholeBody(stalled, &chunks)); }),
                  QStringLiteral("Request cancelled"));
 
         // Before sending.
-        const quint64 unsent = m_http->start(request(QStringLiteral("/user")));
-        m_http->cancelRequest(unsent);
-        QCOMPARE(failureText([&] { wait(m_http->send(unsent)); }), QStringLiteral("Request cancelled"));
+        const std::shared_ptr<HttpExchange> unsent = m_http->start(request(QStringLiteral("/user")));
+        unsent->cancel();
+        QCOMPARE(failureText([&] { wait(unsent->send()); }), QStringLiteral("Request cancelled"));
+        QCOMPARE(m_http->openExchanges(), 0);
+    }
+
+    void lettingGoOfAnOpenExchangeEndsIt()
+    {
+        Fault stall;
+        stall.body_ = Fault::Body::Stall;
+        m_fake.setFault(QStringLiteral("GET /user"), stall);
+        {
+            const std::shared_ptr<HttpExchange> exchange = m_http->start(request(QStringLiteral("/user")));
+            QCOMPARE(wait(exchange->send()).status, 200);
+            QCOMPARE(m_http->openExchanges(), 1);
+        }
         QCOMPARE(m_http->openExchanges(), 0);
     }
 
@@ -227,20 +243,22 @@ private Q_SLOTS:
         Fault drop;
         drop.body_ = Fault::Body::Drop;
         m_fake.setFault(QStringLiteral("GET /user"), drop);
-        const HttpResponseHead head = wait(m_http->send(m_http->start(request(QStringLiteral("/user")))));
+        const std::shared_ptr<HttpExchange> cut = m_http->start(request(QStringLiteral("/user")));
+        const HttpResponseHead head = wait(cut->send());
+        QCOMPARE(head.status, 200);
         int chunks = 0;
-        const QString dropped = failureText([&] { wait(readWholeBody(m_http.get(), head.body, &chunks)); });
+        const QString dropped = failureText([&] { wait(readWholeBody(cut, &chunks)); });
         QVERIFY(dropped != u"no failure" && dropped != u"Request cancelled");
 
         m_fake.stop();
-        const quint64 handle = m_http->start(request(QStringLiteral("/user")));
-        const QString refused = failureText([&] { wait(m_http->send(handle)); });
+        const std::shared_ptr<HttpExchange> closedPort = m_http->start(request(QStringLiteral("/user")));
+        const QString refused = failureText([&] { wait(closedPort->send()); });
         QVERIFY(refused != u"no failure" && refused != u"Request cancelled");
         QVERIFY(m_fake.restart());
         m_fake.clearFaults();
-        const HttpResponseHead again = wait(m_http->send(m_http->start(request(QStringLiteral("/user")))));
-        QCOMPARE(again.status, 200);
-        m_http->cancelBody(again.body);
+        const std::shared_ptr<HttpExchange> again = m_http->start(request(QStringLiteral("/user")));
+        QCOMPARE(wait(again->send()).status, 200);
+        again->cancel();
         QCOMPARE(m_http->openExchanges(), 0);
     }
 };
