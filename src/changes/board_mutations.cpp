@@ -51,36 +51,38 @@ QCoro::Task<MutationResult> sendNow(GitHubTransport *t, QPointer<QueryCache> cac
     co_return MutationResult{};
 }
 
-QCoro::Task<MutationResult> sendComment(GitHubTransport *t, MutationContext ctx, AddCommentInput input)
+// A comment and a new card go out as the Change they would be queued as, through the senders
+// replay uses.
+QCoro::Task<MutationResult> commentNow(GitHubTransport *t, QPointer<QueryCache> cache, QString token,
+                                       Change change)
 {
-    const QJsonObject comment =
-        co_await addIssueComment(t, input.repoFullName, input.issueNumber, input.body, ctx.token);
+    GitHubSyncApi api(t, cache, token);
+    QCoro::Task<QJsonObject> sending = sendComment(&api, change);
     MutationResult r;
-    r.comment = comment;
+    r.comment = co_await sending;
     co_return r;
 }
 
 // `made` receives the new draft's item as soon as GitHub has made it, so that a Change recorded, or
 // a retry made, after a later failure finishes that draft instead of making another. A draft
 // already in `made` is only given its Status.
-QCoro::Task<MutationResult> sendCreate(GitHubTransport *t, MutationContext ctx, CreateCardInput input,
-                                       QPointer<QueryCache> cache, std::shared_ptr<QJsonObject> made)
+QCoro::Task<MutationResult> createNow(GitHubTransport *t, QPointer<QueryCache> cache, QString token,
+                                      Change change, std::shared_ptr<QJsonObject> made)
 {
-    const QString body = input.body.value_or(QString());
-    if (made->isEmpty()) {
-        const QJsonObject data = co_await addDraftIssue(t, ctx.projectId, input.title, body, ctx.token);
-        *made = data.value(QLatin1String("addProjectV2DraftIssue"))
-                    .toObject()
-                    .value(QLatin1String("projectItem"))
-                    .toObject();
+    GitHubSyncApi api(t, cache, token);
+    std::optional<CreatedDraft> earlier;
+    if (!made->isEmpty()) {
+        const QString contentId =
+            made->value(QLatin1String("content")).toObject().value(QLatin1String("id")).toString();
+        earlier = CreatedDraft{made->value(QLatin1String("id")).toString(), contentId, *made};
     }
-    const QJsonObject item = *made;
-    const QString itemId = item.value(QLatin1String("id")).toString();
-    const QJsonObject moved = co_await updateItemStatus(t, ctx.projectId, itemId, input.statusFieldId,
-                                                        input.statusOptionId, ctx.token);
-    Q_UNUSED(moved);
+    std::function<void(const CreatedDraft &)> remember = [made](const CreatedDraft &draft) {
+        *made = draft.item;
+    };
+    QCoro::Task<CreatedDraft> sending = sendCreate(&api, change, earlier, remember);
+    const CreatedDraft draft = co_await sending;
     MutationResult r;
-    r.card = cardFromNewDraft(item, input.statusOptionId, input.statusName, isoTime(nowOf(cache)));
+    r.card = cardFromNewDraft(draft.item, change.statusOptionId, change.statusName, isoTime(nowOf(cache)));
     co_return r;
 }
 
@@ -460,7 +462,6 @@ QCoro::Task<> BoardMutations::commentBody(MutationContext ctx, AddCommentInput i
 {
     const std::optional<Card> cached = cachedCard(ctx.projectId, input.itemId);
     GitHubTransport *transport = m_transport;
-    const Direct direct = [transport, ctx, input]() { return sendComment(transport, ctx, input); };
     QPointer<QueryCache> cache = m_cache;
     const Builder build = [cache, ctx, input, cached](bool uncertain) {
         Change c;
@@ -473,6 +474,9 @@ QCoro::Task<> BoardMutations::commentBody(MutationContext ctx, AddCommentInput i
         c.issueNumber = input.issueNumber;
         c.body = input.body;
         return stampChange(c, nowOf(cache));
+    };
+    const Direct direct = [transport, cache, ctx, build]() {
+        return commentNow(transport, cache, ctx.token, build(false));
     };
     QCoro::Task<MutationResult> task = sendOrQueue(input.itemId, direct, build);
     const MutationResult r = co_await task;
@@ -510,9 +514,6 @@ QCoro::Task<> BoardMutations::createBody(MutationContext ctx, CreateCardInput in
     const QString halfMadeKey =
         ctx.projectId + QChar(0) + input.title + QChar(0) + input.body.value_or(QString());
     auto made = std::make_shared<QJsonObject>(m_halfMadeDrafts.value(halfMadeKey));
-    const Direct direct = [transport, ctx, input, cache, made]() {
-        return sendCreate(transport, ctx, input, cache, made);
-    };
     const Builder build = [cache, ctx, input, made](bool uncertain) {
         Change c;
         c.kind = ChangeKind::Create;
@@ -528,6 +529,9 @@ QCoro::Task<> BoardMutations::createBody(MutationContext ctx, CreateCardInput in
         c.statusOptionId = input.statusOptionId;
         c.statusName = input.statusName;
         return stampChange(c, nowOf(cache));
+    };
+    const Direct direct = [transport, cache, ctx, build, made]() {
+        return createNow(transport, cache, ctx.token, build(false), made);
     };
     QPointer<BoardMutations> self(this);
     MutationResult r;

@@ -40,12 +40,36 @@ QCoro::Task<> sendChange(SyncApi *api, Change change)
         co_return;
     }
     case ChangeKind::Comment:
+    case ChangeKind::DeleteComment:
     case ChangeKind::Create:
     case ChangeKind::Unknown:
         break;
     }
-    // Comments and drafts answer with what GitHub made, and are sent by their own callers.
+    // Comments and drafts answer with what GitHub made: sendComment and sendCreate.
     throw GitHubApiError(0, QStringLiteral("Unknown change"));
+}
+
+QCoro::Task<QJsonObject> sendComment(SyncApi *api, Change change)
+{
+    QCoro::Task<QJsonObject> posting = api->addComment(change.repoFullName, change.issueNumber, change.body);
+    const QJsonObject comment = co_await posting;
+    co_return comment;
+}
+
+QCoro::Task<CreatedDraft> sendCreate(SyncApi *api, Change change, std::optional<CreatedDraft> made,
+                                     std::function<void(const CreatedDraft &)> onMade)
+{
+    if (!made) {
+        QCoro::Task<CreatedDraft> making = api->addDraft(change.projectId, change.title, change.body);
+        const CreatedDraft draft = co_await making;
+        made = draft;
+        if (onMade)
+            onMade(draft);
+    }
+    QCoro::Task<> placing =
+        api->setStatus(change.projectId, made->itemId, change.statusFieldId, change.statusOptionId);
+    co_await placing;
+    co_return *made;
 }
 
 } // namespace quorvel

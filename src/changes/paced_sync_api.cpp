@@ -190,11 +190,22 @@ QCoro::Task<> PacedSyncApi::removeLabel(QString labelableId, QString labelId)
     co_await task;
 }
 
-QCoro::Task<> PacedSyncApi::addComment(QString repoFullName, int issueNumber, QString body)
+QCoro::Task<QJsonObject> PacedSyncApi::addComment(QString repoFullName, int issueNumber, QString body)
 {
     std::shared_ptr<SyncApi> inner = m_inner;
-    std::function<QCoro::Task<>()> call = [inner, repoFullName, issueNumber, body] {
+    std::function<QCoro::Task<QJsonObject>()> call = [inner, repoFullName, issueNumber, body] {
         return inner->addComment(repoFullName, issueNumber, body);
+    };
+    QCoro::Task<QJsonObject> task = paced<QJsonObject>(kCore, 1, true, std::move(call));
+    const QJsonObject value = co_await task;
+    co_return value;
+}
+
+QCoro::Task<> PacedSyncApi::deleteComment(QString repoFullName, qint64 commentId)
+{
+    std::shared_ptr<SyncApi> inner = m_inner;
+    std::function<QCoro::Task<>()> call = [inner, repoFullName, commentId] {
+        return inner->deleteComment(repoFullName, commentId);
     };
     QCoro::Task<> task = pacedVoid(kCore, 1, std::move(call));
     co_await task;

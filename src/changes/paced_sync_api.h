@@ -65,9 +65,10 @@ public:
     QCoro::Task<> updateDraft(QString nodeId, EditFields fields) override;
     QCoro::Task<> addLabel(QString labelableId, QString labelId) override;
     QCoro::Task<> removeLabel(QString labelableId, QString labelId) override;
-    QCoro::Task<> addComment(QString repoFullName, int issueNumber, QString body) override;
+    QCoro::Task<QJsonObject> addComment(QString repoFullName, int issueNumber, QString body) override;
     QCoro::Task<CreatedDraft> addDraft(QString projectId, QString title, QString body) override;
     QCoro::Task<> setPosition(QString projectId, QString itemId, QString afterId) override;
+    QCoro::Task<> deleteComment(QString repoFullName, qint64 commentId) override;
 
     [[nodiscard]] ReplayPacing *pacing() const { return m_pacing.get(); }
 

@@ -7,6 +7,7 @@
 #include "changes/replay_position.h"
 #include "github/errors.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -14,25 +15,27 @@ namespace quorvel {
 
 QString missingCardMessage()
 {
-    return QStringLiteral("This card is no longer on the board on GitHub, so the change wasn't applied.");
+    return QCoreApplication::translate(
+        "Replay", "This card is no longer on the board on GitHub, so the change wasn't applied.");
 }
 
 QString moveConflictMessage(const std::optional<QString> &currentName, const QString &targetName)
 {
-    const QString current = currentName.value_or(QStringLiteral("No status"));
-    return QStringLiteral(
-               "Someone moved this card to \"%1\" on GitHub while you were offline, so your move to "
-               "\"%2\" wasn't applied.")
+    const QString current = currentName.value_or(QCoreApplication::translate("Replay", "No status"));
+    return QCoreApplication::translate(
+               "Replay", "Someone moved this card to \"%1\" on GitHub while you were offline, so "
+                         "your move to \"%2\" wasn't applied.")
         .arg(current, targetName);
 }
 
 QString editConflictMessage(const QStringList &fieldNames, bool othersSaved)
 {
     QString text =
-        QStringLiteral("The %1 changed on GitHub while you were offline, so your edit wasn't applied.")
-            .arg(fieldNames.join(QStringLiteral(" and ")));
+        QCoreApplication::translate(
+            "Replay", "The %1 changed on GitHub while you were offline, so your edit wasn't applied.")
+            .arg(fieldNames.join(QCoreApplication::translate("Replay", " and ")));
     if (othersSaved)
-        text += QStringLiteral(" Your other changes were saved.");
+        text += QLatin1Char(' ') + QCoreApplication::translate("Replay", "Your other changes were saved.");
     return text;
 }
 
@@ -125,10 +128,12 @@ QCoro::Task<ReplayOutcome> replayEdit(Change change, SyncApi *api, DrainBoards *
             conflictNames << name;
         }
     };
-    sort(change.changes.title, card->title, change.base.title, &EditFields::title, QStringLiteral("title"));
-    sort(change.changes.body, card->body, change.base.body, &EditFields::body, QStringLiteral("description"));
+    sort(change.changes.title, card->title, change.base.title, &EditFields::title,
+         QCoreApplication::translate("Replay", "title"));
+    sort(change.changes.body, card->body, change.base.body, &EditFields::body,
+         QCoreApplication::translate("Replay", "description"));
     sort(change.changes.state, card->state, change.base.state, &EditFields::state,
-         QStringLiteral("open/closed state"));
+         QCoreApplication::translate("Replay", "open/closed state"));
 
     if (!apply.isEmpty()) {
         Change sent = change;
@@ -193,7 +198,37 @@ QCoro::Task<ReplayOutcome> replayComment(Change change, SyncApi *api, ChangeQueu
         QCoro::Task<> marked = markSending(queue, change.id);
         co_await marked;
     }
-    co_await api->addComment(change.repoFullName, change.issueNumber, change.body);
+    QCoro::Task<QJsonObject> sending = sendComment(api, change);
+    const QJsonObject comment = co_await sending;
+    Q_UNUSED(comment);
+    co_return done();
+}
+
+// A comment taken back. Without its id (it was posted from the queue) it is the newest comment
+// of the issue with its text; one already gone is done.
+QCoro::Task<ReplayOutcome> replayDeleteComment(Change change, SyncApi *api)
+{
+    qint64 id = change.commentId;
+    if (id == 0) {
+        QCoro::Task<QJsonArray> fetching = api->fetchComments(change.repoFullName, change.issueNumber);
+        const QJsonArray comments = co_await fetching;
+        for (qsizetype i = comments.size() - 1; i >= 0; --i) {
+            const QJsonObject c = comments.at(i).toObject();
+            if (sameText(c.value(QLatin1String("body")).toString(), change.body)) {
+                id = qint64(c.value(QLatin1String("id")).toDouble());
+                break;
+            }
+        }
+        if (id == 0)
+            co_return done();
+    }
+    try {
+        QCoro::Task<> deleting = api->deleteComment(change.repoFullName, id);
+        co_await deleting;
+    } catch (const GitHubApiError &error) {
+        if (error.status() != 404)
+            throw;
+    }
     co_return done();
 }
 
@@ -214,22 +249,23 @@ QCoro::Task<ReplayOutcome> replayCreate(Change change, SyncApi *api, DrainBoards
             }
         }
     }
-    if (!draft) {
-        if (!change.uncertain) {
-            QCoro::Task<> marked = markSending(queue, change.id);
-            co_await marked;
-        }
-        const CreatedDraft made = co_await api->addDraft(change.projectId, change.title, change.body);
-        draft = made;
+    if (!draft && !change.uncertain) {
+        QCoro::Task<> marked = markSending(queue, change.id);
+        co_await marked;
     }
-    if (draft->itemId != change.createdItemId && guard) {
-        // Saved before the status is set, so a failure from here on never makes the draft twice.
-        const QString itemId = draft->itemId;
-        guard->update(change.id, [itemId](Change &c) { c.createdItemId = itemId; });
-    }
-    co_await api->setStatus(change.projectId, draft->itemId, change.statusFieldId, change.statusOptionId);
+    // Saved before the status is set, so a failure from here on never makes the draft twice.
+    const QString changeId = change.id;
+    std::function<void(const CreatedDraft &)> remember = [guard, changeId](const CreatedDraft &made) {
+        const QString itemId = made.itemId;
+        if (guard)
+            guard->update(changeId, [itemId](Change &c) { c.createdItemId = itemId; });
+    };
+    if (draft && draft->itemId != change.createdItemId)
+        remember(*draft); // found on the board
+    QCoro::Task<CreatedDraft> sending = sendCreate(api, change, draft, remember);
+    const CreatedDraft created = co_await sending;
     ReplayOutcome o = done();
-    o.created = draft;
+    o.created = created;
     co_return o;
 }
 
@@ -297,6 +333,10 @@ QCoro::Task<ReplayOutcome> replayChange(Change change, SyncApi *api, DrainBoards
         const ReplayOutcome o = co_await replayPosition(change, api, boards);
         co_return o;
     }
+    if (change.kind == ChangeKind::DeleteComment) {
+        const ReplayOutcome o = co_await replayDeleteComment(change, api);
+        co_return o;
+    }
     throw GitHubApiError(0, QStringLiteral("Unknown change"));
 }
 
@@ -356,10 +396,10 @@ QCoro::Task<DrainResult> drainQueue(ChangeQueue *queue, std::shared_ptr<SyncApi>
             q->remove(change.id);
             result.synced.append(change);
             result.touchedProjects.insert(change.projectId);
-            if (change.kind == ChangeKind::Comment)
+            if (change.kind == ChangeKind::Comment || change.kind == ChangeKind::DeleteComment)
                 result.touchedComments.insert(qMakePair(change.repoFullName, change.issueNumber));
-            if (change.kind == ChangeKind::Comment || change.kind == ChangeKind::Create ||
-                change.kind == ChangeKind::Unknown)
+            if (change.kind == ChangeKind::Comment || change.kind == ChangeKind::DeleteComment ||
+                change.kind == ChangeKind::Create || change.kind == ChangeKind::Unknown)
                 incomplete.insert(change.projectId);
             if (outcome.created)
                 followCreatedDraft(q.data(), &boards, change, *outcome.created);

@@ -78,11 +78,11 @@ QCoro::Task<> GitHubSyncApi::removeLabel(QString labelableId, QString labelId)
     Q_UNUSED(data);
 }
 
-QCoro::Task<> GitHubSyncApi::addComment(QString repoFullName, int issueNumber, QString body)
+QCoro::Task<QJsonObject> GitHubSyncApi::addComment(QString repoFullName, int issueNumber, QString body)
 {
-    const QJsonObject comment =
-        co_await addIssueComment(m_transport, repoFullName, issueNumber, body, m_token);
-    Q_UNUSED(comment);
+    QCoro::Task<QJsonObject> posting = addIssueComment(m_transport, repoFullName, issueNumber, body, m_token);
+    const QJsonObject comment = co_await posting;
+    co_return comment;
 }
 
 QCoro::Task<CreatedDraft> GitHubSyncApi::addDraft(QString projectId, QString title, QString body)
@@ -94,7 +94,7 @@ QCoro::Task<CreatedDraft> GitHubSyncApi::addDraft(QString projectId, QString tit
                                  .toObject();
     CreatedDraft created{
         item.value(QLatin1String("id")).toString(),
-        item.value(QLatin1String("content")).toObject().value(QLatin1String("id")).toString()};
+        item.value(QLatin1String("content")).toObject().value(QLatin1String("id")).toString(), item};
     co_return created;
 }
 
@@ -112,6 +112,20 @@ QCoro::Task<> GitHubSyncApi::setPosition(QString projectId, QString itemId, QStr
     const std::optional<QString> after = afterId.isEmpty() ? std::nullopt : std::optional<QString>(afterId);
     const QJsonObject data = co_await updateItemPosition(m_transport, projectId, itemId, after, m_token);
     Q_UNUSED(data);
+}
+
+QCoro::Task<> SyncApi::deleteComment(QString repoFullName, qint64 commentId)
+{
+    Q_UNUSED(repoFullName);
+    Q_UNUSED(commentId);
+    throw GitHubApiError(0, QStringLiteral("Unknown change"));
+    co_return;
+}
+
+QCoro::Task<> GitHubSyncApi::deleteComment(QString repoFullName, qint64 commentId)
+{
+    QCoro::Task<> deleting = deleteIssueComment(m_transport, repoFullName, commentId, m_token);
+    co_await deleting;
 }
 
 } // namespace quorvel

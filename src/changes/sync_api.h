@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 
@@ -13,10 +14,12 @@ namespace quorvel {
 class GitHubTransport;
 class QueryCache;
 
-// A draft made on GitHub: its project item id and the draft's own node id.
+// A draft made on GitHub: its project item id, the draft's own node id, and the project item as
+// GitHub answered it (empty for a draft found rather than made).
 struct CreatedDraft {
     QString itemId;
     QString contentId;
+    QJsonObject item;
 };
 
 // The GitHub operations replay uses, bound to one token. Failures leave as GitHub's error classes.
@@ -39,10 +42,13 @@ public:
     virtual QCoro::Task<> updateDraft(QString nodeId, EditFields fields) = 0;
     virtual QCoro::Task<> addLabel(QString labelableId, QString labelId) = 0;
     virtual QCoro::Task<> removeLabel(QString labelableId, QString labelId) = 0;
-    virtual QCoro::Task<> addComment(QString repoFullName, int issueNumber, QString body) = 0;
+    // GitHub's record of the new comment (REST).
+    virtual QCoro::Task<QJsonObject> addComment(QString repoFullName, int issueNumber, QString body) = 0;
     virtual QCoro::Task<CreatedDraft> addDraft(QString projectId, QString title, QString body) = 0;
     // Puts the item right after `afterId` in the board's order (first when empty).
     virtual QCoro::Task<> setPosition(QString projectId, QString itemId, QString afterId);
+    // Deletes a comment of an issue or pull request (the undo of a posted one).
+    virtual QCoro::Task<> deleteComment(QString repoFullName, qint64 commentId);
 };
 
 // The real thing: GitHub through the transport, the board's lanes from the query cache.
@@ -58,9 +64,10 @@ public:
     QCoro::Task<> updateDraft(QString nodeId, EditFields fields) override;
     QCoro::Task<> addLabel(QString labelableId, QString labelId) override;
     QCoro::Task<> removeLabel(QString labelableId, QString labelId) override;
-    QCoro::Task<> addComment(QString repoFullName, int issueNumber, QString body) override;
+    QCoro::Task<QJsonObject> addComment(QString repoFullName, int issueNumber, QString body) override;
     QCoro::Task<CreatedDraft> addDraft(QString projectId, QString title, QString body) override;
     QCoro::Task<> setPosition(QString projectId, QString itemId, QString afterId) override;
+    QCoro::Task<> deleteComment(QString repoFullName, qint64 commentId) override;
 
 private:
     GitHubTransport *m_transport;

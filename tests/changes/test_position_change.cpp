@@ -63,7 +63,7 @@ public:
     QCoro::Task<> updateDraft(QString, EditFields) override { co_return; }
     QCoro::Task<> addLabel(QString, QString) override { co_return; }
     QCoro::Task<> removeLabel(QString, QString) override { co_return; }
-    QCoro::Task<> addComment(QString, int, QString) override { co_return; }
+    QCoro::Task<QJsonObject> addComment(QString, int, QString) override { co_return QJsonObject(); }
     QCoro::Task<CreatedDraft> addDraft(QString, QString, QString) override { co_return CreatedDraft{}; }
     QCoro::Task<> setPosition(QString, QString itemId, QString afterId) override
     {
