@@ -109,13 +109,23 @@ QJsonObject toJson(const Board &board)
     return {{QStringLiteral("project"), toJson(board.project)},
             {QStringLiteral("linkedRepos"), toArray(board.linkedRepos)},
             {QStringLiteral("sampleItemRepos"), toArray(board.sampleItemRepos)},
-            {QStringLiteral("repoFullName"), fromOptional(board.repoFullName)}};
+            {QStringLiteral("repoFullName"), fromOptional(board.repoFullName)},
+            {QStringLiteral("owner"), board.owner},
+            {QStringLiteral("ownerIsOrganization"), board.ownerIsOrganization}};
+}
+
+QJsonObject toJson(const RefusedOwner &owner)
+{
+    return {{QStringLiteral("login"), owner.login},
+            {QStringLiteral("reason"), owner.reason},
+            {QStringLiteral("fixUrl"), owner.fixUrl}};
 }
 
 QJsonObject toJson(const BoardList &list)
 {
     return {{QStringLiteral("viewerLogin"), list.viewerLogin},
-            {QStringLiteral("boards"), arrayOf(list.boards)}};
+            {QStringLiteral("boards"), arrayOf(list.boards)},
+            {QStringLiteral("refused"), arrayOf(list.refused)}};
 }
 
 QJsonObject toJson(const FieldOption &option)
@@ -212,7 +222,15 @@ Board boardFromJson(const QJsonValue &value)
     b.linkedRepos = stringList(value[QLatin1String("linkedRepos")]);
     b.sampleItemRepos = stringList(value[QLatin1String("sampleItemRepos")]);
     b.repoFullName = optString(value[QLatin1String("repoFullName")]);
+    b.owner = value[QLatin1String("owner")].toString();
+    b.ownerIsOrganization = value[QLatin1String("ownerIsOrganization")].toBool();
     return b;
+}
+
+RefusedOwner refusedOwnerFromJson(const QJsonValue &value)
+{
+    return RefusedOwner{value[QLatin1String("login")].toString(), value[QLatin1String("reason")].toString(),
+                        value[QLatin1String("fixUrl")].toString()};
 }
 
 BoardList boardListFromJson(const QJsonValue &value)
@@ -220,6 +238,7 @@ BoardList boardListFromJson(const QJsonValue &value)
     BoardList list;
     list.viewerLogin = value[QLatin1String("viewerLogin")].toString();
     list.boards = listOf<Board>(value[QLatin1String("boards")], boardFromJson);
+    list.refused = listOf<RefusedOwner>(value[QLatin1String("refused")], refusedOwnerFromJson);
     return list;
 }
 

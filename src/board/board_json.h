@@ -15,6 +15,7 @@ namespace quorvel {
 [[nodiscard]] QJsonObject toJson(const User &user);
 [[nodiscard]] QJsonObject toJson(const Project &project);
 [[nodiscard]] QJsonObject toJson(const Board &board);
+[[nodiscard]] QJsonObject toJson(const RefusedOwner &owner);
 [[nodiscard]] QJsonObject toJson(const BoardList &list);
 [[nodiscard]] QJsonObject toJson(const FieldOption &option);
 [[nodiscard]] QJsonObject toJson(const ProjectField &field);
@@ -28,6 +29,7 @@ namespace quorvel {
 [[nodiscard]] User userFromJson(const QJsonValue &value);
 [[nodiscard]] Project projectFromJson(const QJsonValue &value);
 [[nodiscard]] Board boardFromJson(const QJsonValue &value);
+[[nodiscard]] RefusedOwner refusedOwnerFromJson(const QJsonValue &value);
 [[nodiscard]] BoardList boardListFromJson(const QJsonValue &value);
 [[nodiscard]] FieldOption fieldOptionFromJson(const QJsonValue &value);
 [[nodiscard]] ProjectField projectFieldFromJson(const QJsonValue &value);

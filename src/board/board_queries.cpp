@@ -1,6 +1,7 @@
 #include "board/board_queries.h"
 
 #include "board/board_json.h"
+#include "board/board_list.h"
 #include "board/board_rules.h"
 #include "board/query_kinds.h"
 #include "github/graphql_operations.h"
@@ -85,11 +86,15 @@ namespace {
 
 // Each loader below takes its arguments by value and reads the token when it starts.
 
-QCoro::Task<QVariant> loadBoards(GitHubTransport *transport, QString token)
+QCoro::Task<QVariant> loadBoards(GitHubTransport *transport, QString token,
+                                 std::function<QList<Board>(QString token)> remembered)
 {
     QCoro::Task<BoardListAnswer> fetching = fetchBoardList(transport, token);
     const BoardListAnswer answer = co_await fetching;
-    co_return QVariant::fromValue(buildBoardList(answer.viewerLogin, answer.projects));
+    BoardList list = boardListFromAnswer(answer);
+    if (remembered)
+        list = withRememberedBoards(std::move(list), remembered(token));
+    co_return QVariant::fromValue(list);
 }
 
 QCoro::Task<QVariant> loadRepos(GitHubTransport *transport, QString token)
@@ -155,7 +160,10 @@ bool BoardQueries::hasToken() const
 
 QuerySpec BoardQueries::boards() const
 {
-    return {query_keys::boards(), [t = m_transport, token = m_token] { return loadBoards(t, token()); },
+    return {query_keys::boards(),
+            [t = m_transport, token = m_token, remembered = m_remembered] {
+                return loadBoards(t, token(), remembered);
+            },
             hasToken()};
 }
 

@@ -49,6 +49,11 @@ struct QuerySpec {
 class BoardQueries {
 public:
     BoardQueries(GitHubTransport *transport, std::function<QString()> token);
+    // The boards a token opened by their address, kept in the board list beside GitHub's.
+    void setRememberedBoards(std::function<QList<Board>(QString token)> remembered)
+    {
+        m_remembered = std::move(remembered);
+    }
 
     [[nodiscard]] QuerySpec boards() const;
     [[nodiscard]] QuerySpec repos() const;
@@ -68,6 +73,7 @@ private:
 
     GitHubTransport *m_transport;
     std::function<QString()> m_token;
+    std::function<QList<Board>(QString token)> m_remembered;
 };
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include "board/board_json.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -38,28 +39,40 @@ QJsonArray nodesOf(const QJsonValue &connection)
 
 } // namespace
 
+Board boardFromNode(const QJsonValue &node, const QString &owner, bool ownerIsOrganization)
+{
+    Board board;
+    board.project = projectFromJson(node);
+    for (const QJsonValue &repo : nodesOf(node[QLatin1String("repositories")])) {
+        if (auto name = repoFullName(repo))
+            board.linkedRepos.append(*name);
+    }
+    for (const QJsonValue &item : nodesOf(node[QLatin1String("items")])) {
+        if (auto name = repoFullName(item[QLatin1String("content")][QLatin1String("repository")]))
+            board.sampleItemRepos.append(*name);
+    }
+    board.repoFullName = chooseHomeRepo(board.linkedRepos, board.sampleItemRepos);
+    board.owner = owner;
+    board.ownerIsOrganization = ownerIsOrganization;
+    return board;
+}
+
 BoardList buildBoardList(const QString &viewerLogin, const QJsonArray &projectNodes)
 {
     BoardList list;
     list.viewerLogin = viewerLogin;
+    appendOpenBoards(list, projectNodes, viewerLogin, false);
+    return list;
+}
+
+void appendOpenBoards(BoardList &list, const QJsonArray &projectNodes, const QString &owner,
+                      bool ownerIsOrganization)
+{
     for (const QJsonValue &node : projectNodes) {
         if (!node.isObject() || node[QLatin1String("closed")].toBool())
             continue;
-        Board board;
-        board.project = projectFromJson(node);
-        board.project.closed = false;
-        for (const QJsonValue &repo : nodesOf(node[QLatin1String("repositories")])) {
-            if (auto name = repoFullName(repo))
-                board.linkedRepos.append(*name);
-        }
-        for (const QJsonValue &item : nodesOf(node[QLatin1String("items")])) {
-            if (auto name = repoFullName(item[QLatin1String("content")][QLatin1String("repository")]))
-                board.sampleItemRepos.append(*name);
-        }
-        board.repoFullName = chooseHomeRepo(board.linkedRepos, board.sampleItemRepos);
-        list.boards.append(std::move(board));
+        list.boards.append(boardFromNode(node, owner, ownerIsOrganization));
     }
-    return list;
 }
 
 std::optional<QString> chooseHomeRepo(const QList<QString> &linked, const QList<QString> &samples)
@@ -137,7 +150,8 @@ Card projectItemToCard(const QJsonValue &item, const QString &statusFieldId)
     const QString typeName = content[QLatin1String("__typename")].toString();
     const bool isPullRequest = typeName == QLatin1String("PullRequest");
     if (isPullRequest || typeName == QLatin1String("Issue")) {
-        card.title = optString(content[QLatin1String("title")]).value_or(QStringLiteral("Untitled"));
+        card.title = optString(content[QLatin1String("title")])
+                         .value_or(QCoreApplication::translate("BoardRules", "Untitled"));
         card.body = content[QLatin1String("body")].toString();
         card.url = content[QLatin1String("url")].toString();
         card.labels = labelListFromJson(nodesOf(content[QLatin1String("labels")]));
@@ -165,14 +179,15 @@ Card projectItemToCard(const QJsonValue &item, const QString &statusFieldId)
             card.state = stateText;
         card.sourceRepoFullName = repoFullName(content[QLatin1String("repository")]);
     } else if (typeName == QLatin1String("DraftIssue")) {
-        card.title = optString(content[QLatin1String("title")]).value_or(QStringLiteral("Draft Issue"));
+        card.title = optString(content[QLatin1String("title")])
+                         .value_or(QCoreApplication::translate("BoardRules", "Draft Issue"));
         card.body = content[QLatin1String("body")].toString();
         card.author = content[QLatin1String("creator")][QLatin1String("login")].toString();
         card.authorAvatar = content[QLatin1String("creator")][QLatin1String("avatarUrl")].toString();
         card.createdAt = content[QLatin1String("createdAt")].toString();
         card.issueNodeId = optString(content[QLatin1String("id")]);
     } else {
-        card.title = QStringLiteral("Untitled");
+        card.title = QCoreApplication::translate("BoardRules", "Untitled");
     }
     return card;
 }
@@ -482,8 +497,8 @@ namespace {
 
 Column noStatusColumn()
 {
-    return Column{QString::fromLatin1(kNoStatusColumnId), QStringLiteral("No status"), QStringLiteral("GRAY"),
-                  0};
+    return Column{QString::fromLatin1(kNoStatusColumnId),
+                  QCoreApplication::translate("BoardRules", "No status"), QStringLiteral("GRAY"), 0};
 }
 
 // Equal texts, byte for byte; cards restored from the cache share one copy of each option id and

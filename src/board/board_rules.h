@@ -15,6 +15,11 @@ namespace quorvel {
 // The board list from the project nodes of every page and the viewer's login of the last page.
 // Null and closed projects are left out.
 [[nodiscard]] BoardList buildBoardList(const QString &viewerLogin, const QJsonArray &projectNodes);
+// Appends the open boards among `projectNodes`, all belonging to `owner`.
+void appendOpenBoards(BoardList &list, const QJsonArray &projectNodes, const QString &owner,
+                      bool ownerIsOrganization);
+// One project node of the board list's documents as a board of `owner`.
+[[nodiscard]] Board boardFromNode(const QJsonValue &node, const QString &owner, bool ownerIsOrganization);
 
 // The repository a board belongs to: a linked one that its items use, else the one its items
 // use most, else the first linked one. Null without linked repositories and without samples.

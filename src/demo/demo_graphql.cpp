@@ -260,6 +260,12 @@ DemoOutcome answerDemoGraphql(DemoDatabase &db, const QString &document, const Q
         return {getViewer(db), false};
     if (op == QLatin1String("ListViewerBoards"))
         return {listViewerBoards(db), false};
+    // The demo's viewer belongs to no organisation.
+    if (op == QLatin1String("ListViewerOrganizations")) {
+        return {QJsonObject{{QStringLiteral("viewer"),
+                             QJsonObject{{QStringLiteral("organizations"), onePage(QJsonArray())}}}},
+                false};
+    }
     if (op == QLatin1String("ListUserProjects")) {
         return {QJsonObject{{QStringLiteral("user"),
                              QJsonObject{{QStringLiteral("projectsV2"), onePage(projectSummaries(db))}}}},

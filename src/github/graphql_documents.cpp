@@ -44,6 +44,112 @@ const QString &listViewerBoards()
     return text;
 }
 
+namespace {
+
+// What the board list reads of a board, in every document that lists or finds one: the same as
+// ListViewerBoards asks of the viewer's own boards. `indent` spaces start each line.
+QString boardFields(int indent)
+{
+    static const QStringList lines{
+        QStringLiteral("id"),
+        QStringLiteral("title"),
+        QStringLiteral("number"),
+        QStringLiteral("url"),
+        QStringLiteral("closed"),
+        QStringLiteral("repositories(first: 10) {"),
+        QStringLiteral("  nodes {"),
+        QStringLiteral("    name"),
+        QStringLiteral("    owner { login }"),
+        QStringLiteral("  }"),
+        QStringLiteral("}"),
+        QStringLiteral("items(first: 50) {"),
+        QStringLiteral("  nodes {"),
+        QStringLiteral("    content {"),
+        QStringLiteral("      __typename"),
+        QStringLiteral("      ... on Issue {"),
+        QStringLiteral("        repository { name owner { login } }"),
+        QStringLiteral("      }"),
+        QStringLiteral("      ... on PullRequest {"),
+        QStringLiteral("        repository { name owner { login } }"),
+        QStringLiteral("      }"),
+        QStringLiteral("    }"),
+        QStringLiteral("  }"),
+        QStringLiteral("}"),
+    };
+    const QString pad(indent, QLatin1Char(' '));
+    QString text;
+    for (const QString &line : lines)
+        text += pad + line + QLatin1Char('\n');
+    return text;
+}
+
+} // namespace
+
+// Each organisation comes with its first page of boards; an organisation with more is paged on
+// its own with ListOrganizationBoards. An organisation that refuses the token answers null
+// boards and an error whose path points at it, beside the others' data.
+const QString &listViewerOrganizations()
+{
+    static const QString text = QStringLiteral("query ListViewerOrganizations($after: String) {\n"
+                                               "  viewer {\n"
+                                               "    organizations(first: 10, after: $after) {\n"
+                                               "      nodes {\n"
+                                               "        login\n"
+                                               "        projectsV2(first: 20) {\n"
+                                               "          nodes {\n") +
+                                boardFields(12) +
+                                QStringLiteral("          }\n"
+                                               "          pageInfo { hasNextPage endCursor }\n"
+                                               "        }\n"
+                                               "      }\n"
+                                               "      pageInfo { hasNextPage endCursor }\n"
+                                               "    }\n"
+                                               "  }\n"
+                                               "}");
+    return text;
+}
+
+const QString &listOrganizationBoards()
+{
+    static const QString text =
+        QStringLiteral("query ListOrganizationBoards($login: String!, $after: String) {\n"
+                       "  organization(login: $login) {\n"
+                       "    projectsV2(first: 20, after: $after) {\n"
+                       "      nodes {\n") +
+        boardFields(8) +
+        QStringLiteral("      }\n"
+                       "      pageInfo { hasNextPage endCursor }\n"
+                       "    }\n"
+                       "  }\n"
+                       "}");
+    return text;
+}
+
+const QString &getOrganizationBoard()
+{
+    static const QString text =
+        QStringLiteral("query GetOrganizationBoard($login: String!, $number: Int!) {\n"
+                       "  organization(login: $login) {\n"
+                       "    projectV2(number: $number) {\n") +
+        boardFields(6) +
+        QStringLiteral("    }\n"
+                       "  }\n"
+                       "}");
+    return text;
+}
+
+const QString &getUserBoard()
+{
+    static const QString text = QStringLiteral("query GetUserBoard($login: String!, $number: Int!) {\n"
+                                               "  user(login: $login) {\n"
+                                               "    projectV2(number: $number) {\n") +
+                                boardFields(6) +
+                                QStringLiteral("    }\n"
+                                               "  }\n"
+                                               "}");
+    return text;
+}
+
 const QString &getProjectFields()
 {
     static const QString text = QStringLiteral(R"(query GetProjectFields($projectId: ID!) {
@@ -347,6 +453,10 @@ QList<QPair<QString, QString>> allDocuments()
         {QStringLiteral("AddLabels"), addLabels()},
         {QStringLiteral("RemoveLabels"), removeLabels()},
         {QStringLiteral("ConvertDraftIssue"), convertDraftIssue()},
+        {QStringLiteral("ListViewerOrganizations"), listViewerOrganizations()},
+        {QStringLiteral("ListOrganizationBoards"), listOrganizationBoards()},
+        {QStringLiteral("GetOrganizationBoard"), getOrganizationBoard()},
+        {QStringLiteral("GetUserBoard"), getUserBoard()},
     };
 }
 

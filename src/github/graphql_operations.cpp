@@ -92,6 +92,10 @@ QCoro::Task<BoardListAnswer> fetchBoardList(GitHubTransport *transport, QString 
             break;
         after = page.next;
     }
+    QCoro::Task<OrganizationBoards> fetchingOrganizations = fetchOrganizationBoards(transport, token);
+    const OrganizationBoards organizations = co_await fetchingOrganizations;
+    answer.organizations = organizations.organizations;
+    answer.refused = organizations.refused;
     co_return answer;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "github/organization_boards.h"
+
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,20 +19,24 @@ class GitHubTransport;
 // sent exactly as written; the demo backend finds the operation by the word after the first
 // whole word `query` or `mutation`.
 namespace gql {
-[[nodiscard]] const QString &listViewerBoards();   // ListViewerBoards($after)
-[[nodiscard]] const QString &getProjectFields();   // GetProjectFields($projectId)
-[[nodiscard]] const QString &getProjectItems();    // GetProjectItems($projectId, $after)
-[[nodiscard]] const QString &listRepoLabels();     // ListRepoLabels($owner, $repo, $after)
-[[nodiscard]] const QString &updateItemStatus();   // UpdateItemStatus
-[[nodiscard]] const QString &updateItemPosition(); // UpdateItemPosition
-[[nodiscard]] const QString &updateIssue();        // UpdateIssue
-[[nodiscard]] const QString &updateDraftIssue();   // UpdateDraftIssue
-[[nodiscard]] const QString &addDraftIssue();      // AddDraftIssue
-[[nodiscard]] const QString &deleteProjectItem();  // DeleteProjectItem
-[[nodiscard]] const QString &deleteIssue();        // DeleteIssue
-[[nodiscard]] const QString &addLabels();          // AddLabels
-[[nodiscard]] const QString &removeLabels();       // RemoveLabels
-[[nodiscard]] const QString &convertDraftIssue();  // ConvertDraftIssue
+[[nodiscard]] const QString &listViewerBoards();        // ListViewerBoards($after)
+[[nodiscard]] const QString &getProjectFields();        // GetProjectFields($projectId)
+[[nodiscard]] const QString &getProjectItems();         // GetProjectItems($projectId, $after)
+[[nodiscard]] const QString &listRepoLabels();          // ListRepoLabels($owner, $repo, $after)
+[[nodiscard]] const QString &updateItemStatus();        // UpdateItemStatus
+[[nodiscard]] const QString &updateItemPosition();      // UpdateItemPosition
+[[nodiscard]] const QString &updateIssue();             // UpdateIssue
+[[nodiscard]] const QString &updateDraftIssue();        // UpdateDraftIssue
+[[nodiscard]] const QString &addDraftIssue();           // AddDraftIssue
+[[nodiscard]] const QString &deleteProjectItem();       // DeleteProjectItem
+[[nodiscard]] const QString &deleteIssue();             // DeleteIssue
+[[nodiscard]] const QString &addLabels();               // AddLabels
+[[nodiscard]] const QString &removeLabels();            // RemoveLabels
+[[nodiscard]] const QString &convertDraftIssue();       // ConvertDraftIssue
+[[nodiscard]] const QString &listViewerOrganizations(); // ListViewerOrganizations($after)
+[[nodiscard]] const QString &listOrganizationBoards();  // ListOrganizationBoards($login, $after)
+[[nodiscard]] const QString &getOrganizationBoard();    // GetOrganizationBoard($login, $number)
+[[nodiscard]] const QString &getUserBoard();            // GetUserBoard($login, $number)
 
 // Every document with its operation name, in the order above.
 [[nodiscard]] QList<QPair<QString, QString>> allDocuments();
@@ -40,11 +46,14 @@ namespace gql {
 [[nodiscard]] QString operationName(const QString &document);
 } // namespace gql
 
-// The board list as GitHub answers it: every project node of every page (nodes may be null), and
-// the viewer's login of the last page.
+// The board list as GitHub answers it: every project node of every page of the viewer's own boards
+// (nodes may be null) and the viewer's login of the last page; then every organisation's boards
+// and the organisations that refuse the token.
 struct BoardListAnswer {
     QString viewerLogin;
     QJsonArray projects;
+    QList<OwnerProjects> organizations;
+    QList<RefusedOwner> refused;
 };
 
 // A project's fields as GitHub answers them, and the field whose options are the lanes.

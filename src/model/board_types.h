@@ -44,12 +44,24 @@ struct Board {
     QList<QString> linkedRepos;
     QList<QString> sampleItemRepos;
     std::optional<QString> repoFullName;
+    QString owner; // the login of the user or organisation the board belongs to
+    bool ownerIsOrganization = false;
     bool operator==(const Board &) const = default;
+};
+
+// An organisation whose boards GitHub would not show to this token, with GitHub's reason and
+// the page where that is put right (its single sign-on, or the organisation's app settings).
+struct RefusedOwner {
+    QString login;
+    QString reason;
+    QString fixUrl;
+    bool operator==(const RefusedOwner &) const = default;
 };
 
 struct BoardList {
     QString viewerLogin;
-    QList<Board> boards;
+    QList<Board> boards; // the viewer's own first, then each organisation's
+    QList<RefusedOwner> refused;
     bool operator==(const BoardList &) const = default;
 };
 

@@ -30,6 +30,9 @@ inline constexpr auto kLegacyQueryCacheLocalKey = "mossdeck:query-cache"; // onl
 
 // The change queue of one token: "queue:" followed by its fingerprint, never the token itself.
 [[nodiscard]] QString queueKey(const QString &token);
+// The boards one token opened by their address (local storage): "boards:by-address:" followed by
+// the token's fingerprint.
+[[nodiscard]] QString rememberedBoardsKey(const QString &token);
 // Legacy per-lane collapsed flag: "ui:column:<lane id>:collapsed"; read only, never written.
 [[nodiscard]] QString legacyColumnCollapsedKey(const QString &laneId);
 

@@ -148,6 +148,38 @@ Project &Data::addProject(const QString &title, const QStringList &optionNames)
     return projects.last();
 }
 
+Organization *Data::organization(const QString &login)
+{
+    for (Organization &o : organizations)
+        if (o.login.compare(login, Qt::CaseInsensitive) == 0)
+            return &o;
+    return nullptr;
+}
+
+Organization &Data::addOrganization(const QString &login)
+{
+    Organization o;
+    o.login = login;
+    organizations.append(o);
+    return organizations.last();
+}
+
+Project &Data::addOrganizationProject(const QString &organizationLogin, const QString &title)
+{
+    if (!organization(organizationLogin))
+        addOrganization(organizationLogin);
+    int number = 0;
+    for (const Project &other : std::as_const(projects))
+        if (other.owner.compare(organizationLogin, Qt::CaseInsensitive) == 0)
+            number = std::max(number, other.number);
+    Project &p = addProject(title);
+    p.owner = organizationLogin;
+    p.ownerIsOrganization = true;
+    p.number = number + 1;
+    p.url = QStringLiteral("https://github.com/orgs/%1/projects/%2").arg(organizationLogin).arg(p.number);
+    return p;
+}
+
 Field *Data::statusField(Project &project)
 {
     for (Field &f : project.fields) {

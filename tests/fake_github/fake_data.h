@@ -100,9 +100,21 @@ struct Project {
     QString title;
     QString url;
     bool closed = false;
+    QString owner; // an organisation's login (or another user's); empty = the viewer's own board
+    bool ownerIsOrganization = false;
     QStringList repositories; // owner/name of the linked repositories
     QList<Field> fields;
     QList<Item> items;
+};
+
+// An organisation as GitHub's GraphQL API shows it to the token.
+struct Organization {
+    QString login;
+    bool member = true; // listed in viewer.organizations
+    // GitHub's FORBIDDEN message when the organisation refuses the token (SAML enforcement, an OAuth
+    // app restriction, a fine-grained token of another owner); empty = its boards can be read.
+    QString refusal;
+    QString ssoUrl; // sent as `x-github-sso: required; url=<ssoUrl>` with the refusal
 };
 
 struct Data {
@@ -116,6 +128,7 @@ struct Data {
     QStringList acceptedTokens;
     QList<Project> projects;
     QList<Repo> repos;
+    QList<Organization> organizations;
     qint64 nextId = 1000;
 
     // Lookups; null when there is no such thing.
@@ -134,6 +147,12 @@ struct Data {
     Project &addProject(const QString &title, const QStringList &optionNames = {QStringLiteral("Todo"),
                                                                                 QStringLiteral("In Progress"),
                                                                                 QStringLiteral("Done")});
+    // A board of an organisation (added to `organizations` as a member one when new), numbered
+    // among that organisation's boards.
+    Project &addOrganizationProject(const QString &organization, const QString &title);
+    Organization *organization(const QString &login);
+    // A member organisation; change what it refuses or whether the viewer is in it on the result.
+    Organization &addOrganization(const QString &login);
     Item &addIssueItem(Project &project, const Issue &issue, const QString &optionId = {});
     Item &addDraftItem(Project &project, const QString &title, const QString &body = {},
                        const QString &optionId = {});

@@ -175,40 +175,135 @@ FakeGitHub::Answer FakeGitHub::answerGraphql(const RecordedRequest &request)
                            {QStringLiteral("labels"), labelsJson(repo, issue)}};
     };
 
+    // A board as the board list's documents read it.
+    auto boardNode = [&d](const Project &p) {
+        QJsonArray repos;
+        for (const QString &full : p.repositories.mid(0, 10)) {
+            const qsizetype slash = full.indexOf(u'/');
+            repos.append(repoRef(full.left(slash), full.mid(slash + 1)));
+        }
+        QJsonArray items;
+        for (const Item &item : p.items.mid(0, 50)) {
+            QJsonObject content;
+            Repo *repo = nullptr;
+            if (item.draft) {
+                content.insert(QLatin1String("__typename"), QStringLiteral("DraftIssue"));
+            } else if (Issue *issue = d.issueByNodeId(item.contentId, &repo)) {
+                content.insert(QLatin1String("__typename"),
+                               issue->pullRequest ? QStringLiteral("PullRequest") : QStringLiteral("Issue"));
+                content.insert(QLatin1String("repository"), repoRef(repo->owner, repo->name));
+            }
+            items.append(QJsonObject{{QStringLiteral("content"), content}});
+        }
+        return QJsonObject{{QStringLiteral("id"), p.id},
+                           {QStringLiteral("title"), p.title},
+                           {QStringLiteral("number"), p.number},
+                           {QStringLiteral("url"), p.url},
+                           {QStringLiteral("closed"), p.closed},
+                           {QStringLiteral("repositories"), QJsonObject{{QStringLiteral("nodes"), repos}}},
+                           {QStringLiteral("items"), QJsonObject{{QStringLiteral("nodes"), items}}}};
+    };
+    // The boards of one owner (empty: the viewer's own), in the order they were made.
+    auto boardsOf = [&d](const QString &owner, bool organization) {
+        QList<const Project *> owned;
+        for (const Project &p : d.projects) {
+            const bool mine = owner.isEmpty() ? p.owner.isEmpty()
+                                              : p.owner.compare(owner, Qt::CaseInsensitive) == 0 &&
+                                                    p.ownerIsOrganization == organization;
+            if (mine)
+                owned.append(&p);
+        }
+        return owned;
+    };
+    auto boardsPage = [&boardNode](const QList<const Project *> &owned, const QJsonValue &after) {
+        return connection(int(owned.size()), 20, after, [&](int i) { return boardNode(*owned.at(i)); });
+    };
+    auto forbidden = [](const QString &message, const QJsonArray &path) {
+        return QJsonObject{
+            {QStringLiteral("type"), QStringLiteral("FORBIDDEN")},
+            {QStringLiteral("path"), path},
+            {QStringLiteral("extensions"),
+             QJsonObject{{QStringLiteral("saml_failure"), message.contains(u"SAML")}}},
+            {QStringLiteral("locations"),
+             QJsonArray{QJsonObject{{QStringLiteral("line"), 7}, {QStringLiteral("column"), 9}}}},
+            {QStringLiteral("message"), message}};
+    };
+    QByteArray sso; // GitHub's single sign-on header, when a refusal is SAML's
+
     if (op == u"ListViewerBoards") {
-        const QJsonObject page =
-            connection(int(d.projects.size()), 20, vars.value(QLatin1String("after")), [&d](int i) {
-                const Project &p = d.projects.at(i);
-                QJsonArray repos;
-                for (const QString &full : p.repositories.mid(0, 10)) {
-                    const qsizetype slash = full.indexOf(u'/');
-                    repos.append(repoRef(full.left(slash), full.mid(slash + 1)));
-                }
-                QJsonArray items;
-                for (const Item &item : p.items.mid(0, 50)) {
-                    QJsonObject content;
-                    Repo *repo = nullptr;
-                    if (item.draft) {
-                        content.insert(QLatin1String("__typename"), QStringLiteral("DraftIssue"));
-                    } else if (Issue *issue = d.issueByNodeId(item.contentId, &repo)) {
-                        content.insert(QLatin1String("__typename"), issue->pullRequest
-                                                                        ? QStringLiteral("PullRequest")
-                                                                        : QStringLiteral("Issue"));
-                        content.insert(QLatin1String("repository"), repoRef(repo->owner, repo->name));
-                    }
-                    items.append(QJsonObject{{QStringLiteral("content"), content}});
-                }
-                return QJsonObject{
-                    {QStringLiteral("id"), p.id},
-                    {QStringLiteral("title"), p.title},
-                    {QStringLiteral("number"), p.number},
-                    {QStringLiteral("url"), p.url},
-                    {QStringLiteral("closed"), p.closed},
-                    {QStringLiteral("repositories"), QJsonObject{{QStringLiteral("nodes"), repos}}},
-                    {QStringLiteral("items"), QJsonObject{{QStringLiteral("nodes"), items}}}};
-            });
+        const QJsonObject page = boardsPage(boardsOf({}, false), vars.value(QLatin1String("after")));
         data.insert(QLatin1String("viewer"), QJsonObject{{QStringLiteral("login"), d.viewer.login},
                                                          {QStringLiteral("projectsV2"), page}});
+    } else if (op == u"ListViewerOrganizations") {
+        QList<const Organization *> members;
+        for (const Organization &o : d.organizations)
+            if (o.member)
+                members.append(&o);
+        const QJsonObject page =
+            connection(int(members.size()), 10, vars.value(QLatin1String("after")), [&](int i) {
+                const Organization &o = *members.at(i);
+                if (!o.refusal.isEmpty()) {
+                    // Its place in this page, as GitHub's path gives it.
+                    const int start =
+                        vars.value(QLatin1String("after")).isString()
+                            ? std::max(0, positionOf(vars.value(QLatin1String("after")).toString()))
+                            : 0;
+                    errors.append(forbidden(o.refusal, QJsonArray{QStringLiteral("viewer"),
+                                                                  QStringLiteral("organizations"),
+                                                                  QStringLiteral("nodes"), i - start,
+                                                                  QStringLiteral("projectsV2")}));
+                    if (!o.ssoUrl.isEmpty())
+                        sso = "required; url=" + o.ssoUrl.toUtf8();
+                    return QJsonObject{{QStringLiteral("login"), o.login},
+                                       {QStringLiteral("projectsV2"), QJsonValue::Null}};
+                }
+                return QJsonObject{{QStringLiteral("login"), o.login},
+                                   {QStringLiteral("projectsV2"), boardsPage(boardsOf(o.login, true), {})}};
+            });
+        data.insert(QLatin1String("viewer"), QJsonObject{{QStringLiteral("organizations"), page}});
+    } else if (op == u"ListOrganizationBoards" || op == u"GetOrganizationBoard" || op == u"GetUserBoard") {
+        const bool organization = op != u"GetUserBoard";
+        const QString field = organization ? QStringLiteral("organization") : QStringLiteral("user");
+        const QString login = var("login");
+        const Organization *o = d.organization(login);
+        const bool ownerKnown = organization ? o != nullptr
+                                             : login.compare(d.viewer.login, Qt::CaseInsensitive) == 0 ||
+                                                   !boardsOf(login, false).isEmpty();
+        if (!ownerKnown) {
+            data.insert(field, QJsonValue::Null);
+            errors.append(notFound(
+                QStringLiteral("Could not resolve to %1 with the login of '%2'.")
+                    .arg(organization ? QStringLiteral("an Organization") : QStringLiteral("a User"), login),
+                field));
+        } else if (o && organization && !o->refusal.isEmpty()) {
+            const QString connectionField =
+                op == u"ListOrganizationBoards" ? QStringLiteral("projectsV2") : QStringLiteral("projectV2");
+            data.insert(field, QJsonObject{{connectionField, QJsonValue::Null}});
+            errors.append(forbidden(o->refusal, QJsonArray{field, connectionField}));
+            if (!o->ssoUrl.isEmpty())
+                sso = "required; url=" + o->ssoUrl.toUtf8();
+        } else {
+            const QList<const Project *> owned =
+                login.compare(d.viewer.login, Qt::CaseInsensitive) == 0 && !organization
+                    ? boardsOf({}, false)
+                    : boardsOf(login, organization);
+            if (op == u"ListOrganizationBoards") {
+                data.insert(field, QJsonObject{{QStringLiteral("projectsV2"),
+                                                boardsPage(owned, vars.value(QLatin1String("after")))}});
+            } else {
+                const int number = vars.value(QLatin1String("number")).toInt();
+                const auto found = std::find_if(owned.cbegin(), owned.cend(),
+                                                [number](const Project *p) { return p->number == number; });
+                if (found == owned.cend()) {
+                    data.insert(field, QJsonObject{{QStringLiteral("projectV2"), QJsonValue::Null}});
+                    errors.append(notFound(
+                        QStringLiteral("Could not resolve to a ProjectV2 with the number %1.").arg(number),
+                        QStringLiteral("projectV2")));
+                } else {
+                    data.insert(field, QJsonObject{{QStringLiteral("projectV2"), boardNode(**found)}});
+                }
+            }
+        }
     } else if (op == u"GetProjectFields" || op == u"GetProjectItems") {
         Project *project = d.project(var("projectId"));
         if (!project) {
@@ -461,6 +556,8 @@ FakeGitHub::Answer FakeGitHub::answerGraphql(const RecordedRequest &request)
         payload.insert(QLatin1String("errors"), errors);
     Answer a;
     a.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+    if (!sso.isEmpty())
+        a.headers.append({"x-github-sso", sso});
     a.body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     return a;
 }

@@ -42,7 +42,7 @@ private Q_SLOTS:
     void documentsAreSingleNamedOperations()
     {
         const auto documents = gql::allDocuments();
-        QCOMPARE(documents.size(), 14);
+        QCOMPARE(documents.size(), 18);
         for (const auto &[name, text] : documents) {
             QCOMPARE(gql::operationName(text), name);
             QVERIFY2(text.startsWith(QStringLiteral("query ") + name) ||

@@ -24,7 +24,7 @@ const text = isProgram ? execFileSync(source, { encoding: 'utf8' }) : readFileSy
 const documents = JSON.parse(text);
 
 const schema = buildClientSchema(octokit.schema.json);
-const expected = 14;
+const expected = 18;
 let failures = 0;
 const names = Object.keys(documents);
 if (names.length !== expected) {

@@ -16,12 +16,12 @@ ColumnLayout {
     Heading {
         id: heading
         objectName: "stepHeading"
-        text: "Pick a board"
+        text: qsTr("Pick a board")
         Layout.fillWidth: true
     }
     BodyText {
         muted: true
-        text: Platform.singleLane ? "You can switch boards any time from the menu." : "You can switch boards any time in the sidebar."
+        text: Platform.singleLane ? qsTr("You can switch boards any time from the menu.") : qsTr("You can switch boards any time in the sidebar.")
         Layout.fillWidth: true
     }
 
@@ -30,7 +30,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 12
         Accessible.role: Accessible.StatusBar
-        Accessible.name: "Fetching your boards…"
+        Accessible.name: qsTr("Fetching your boards…")
         Loader {
             Layout.alignment: Qt.AlignHCenter
             visible: step.figure !== null
@@ -47,7 +47,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
         }
         BodyText {
-            text: "Fetching your boards…"
+            text: qsTr("Fetching your boards…")
             muted: true
             Layout.alignment: Qt.AlignHCenter
         }
@@ -56,13 +56,13 @@ ColumnLayout {
     Notice {
         visible: !step.model.boardsLoading && step.model.boardsFailed
         kind: "warning"
-        text: "Couldn't load your boards. You can pick one later from the board list."
+        text: qsTr("Couldn't load your boards. You can pick one later from the board list.")
         Layout.fillWidth: true
     }
     BodyText {
         visible: !step.model.boardsLoading && !step.model.boardsFailed && step.model.boards.length === 0
         muted: true
-        text: "No open boards yet. Make one on GitHub under Projects, then it shows up here."
+        text: qsTr("No open boards yet. Make one on GitHub under Projects, then it shows up here.")
         Layout.fillWidth: true
     }
 
@@ -71,7 +71,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         Accessible.role: Accessible.List
-        Accessible.name: "Boards"
+        Accessible.name: qsTr("Boards")
         Repeater {
             model: step.model.boardsLoading ? [] : step.model.boards
             T.AbstractButton {
@@ -79,19 +79,29 @@ ColumnLayout {
                 required property var modelData
                 objectName: "boardChoice_" + modelData.id
                 Layout.fillWidth: true
-                implicitHeight: 56
+                // The first board of each owner carries the owner's login above it.
+                topInset: modelData.groupTitle ? 26 : 0
+                topPadding: topInset
+                implicitHeight: 56 + topInset
                 enabled: !step.model.saving
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
                 opacity: enabled ? 1 : 0.5
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
-                Accessible.description: modelData.repoFullName !== "" ? modelData.repoFullName : "No repository"
+                Accessible.description: modelData.repoFullName !== "" ? modelData.repoFullName : qsTr("No repository")
                 // Qt's button templates drop a screen reader's Press; it picks the board as a click does.
                 Accessible.onPressAction: choice.clicked()
                 Keys.onReturnPressed: choice.clicked()
                 Keys.onEnterPressed: choice.clicked()
                 onClicked: step.model.finish(modelData)
+                OwnerHeading {
+                    objectName: "ownerHeading"
+                    visible: text !== ""
+                    text: choice.modelData.groupTitle ?? ""
+                    y: 4
+                    width: choice.width
+                }
                 background: Rectangle {
                     radius: 8
                     color: choice.hovered ? Theme.accent : Theme.card
@@ -119,7 +129,7 @@ ColumnLayout {
                             Accessible.ignored: true
                         }
                         BodyText {
-                            text: choice.modelData.repoFullName !== "" ? choice.modelData.repoFullName : "No repository"
+                            text: choice.modelData.repoFullName !== "" ? choice.modelData.repoFullName : qsTr("No repository")
                             font.italic: choice.modelData.repoFullName === ""
                             small: true
                             muted: true
@@ -141,6 +151,28 @@ ColumnLayout {
         }
     }
 
+    Repeater {
+        model: step.model.boardsLoading ? [] : step.model.refusedOwners
+        RefusedOwnerLine {
+            required property var modelData
+            login: modelData.login
+            reason: modelData.reason
+            fixUrl: modelData.fixUrl
+            links: step.model.boardAddress
+            Layout.fillWidth: true
+        }
+    }
+
+    Loader {
+        active: step.model.boardAddress !== null
+        visible: active && !step.model.boardsLoading
+        Layout.fillWidth: true
+        sourceComponent: BoardAddressField {
+            model: step.model.boardAddress
+            enabled: !step.model.saving
+        }
+    }
+
     Notice {
         objectName: "saveErrorNotice"
         visible: step.model.saveError !== ""
@@ -153,7 +185,7 @@ ColumnLayout {
         objectName: "skipButton"
         Layout.fillWidth: true
         variant: "plain"
-        text: "Skip for now"
+        text: qsTr("Skip for now")
         enabled: !step.model.saving
         busy: step.model.saving
         onClicked: step.model.finish(null)

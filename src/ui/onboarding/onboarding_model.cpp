@@ -9,12 +9,13 @@
 #include "ui/settings/token_sync_model.h"
 
 #include <QJsonObject>
+#include <algorithm>
 
 namespace quorvel {
 
 namespace {
 // What saving the demo marker as a token answers.
-constexpr auto kNotAGitHubToken = "That's not a GitHub token.";
+constexpr auto kNotAGitHubToken = QT_TRANSLATE_NOOP("quorvel::OnboardingModel", "That's not a GitHub token.");
 } // namespace
 
 OnboardingModel::OnboardingModel(OnboardingHooks hooks, TokenSyncModel *sync, Platform *platform,
@@ -339,18 +340,38 @@ QCoro::Task<> OnboardingModel::loadBoards()
     m_boardsLoading = true;
     m_boardsFailed = false;
     m_boards.clear();
+    m_refusedOwners.clear();
+    if (m_boardAddress)
+        m_boardAddress->clear();
     Q_EMIT boardsChanged();
     QVariantList boards;
+    QVariantList refused;
     bool failed = false;
     try {
         if (m_hooks.fetchBoards) {
             QCoro::Task<BoardList> fetching = m_hooks.fetchBoards(m_tokenText.trimmed());
             const BoardList list = co_await fetching;
+            // Each owner's boards under its login once there is more than one owner to tell apart.
+            const bool grouped =
+                !list.refused.isEmpty() ||
+                std::any_of(list.boards.cbegin(), list.boards.cend(), [&list](const Board &b) {
+                    return b.owner.compare(list.boards.first().owner, Qt::CaseInsensitive) != 0;
+                });
+            QString previousOwner;
             for (const Board &board : list.boards) {
                 QVariantMap row = selection::projectJson(board.project).toVariantMap();
                 row.insert(QStringLiteral("repoFullName"), board.repoFullName.value_or(QString()));
+                const QString owner = board.owner.isEmpty() ? list.viewerLogin : board.owner;
+                row.insert(QStringLiteral("owner"), owner);
+                const bool startsGroup = grouped && (boards.isEmpty() || owner != previousOwner);
+                row.insert(QStringLiteral("groupTitle"), startsGroup ? owner : QString());
+                previousOwner = owner;
                 boards.append(row);
             }
+            for (const RefusedOwner &owner : list.refused)
+                refused.append(QVariantMap{{QStringLiteral("login"), owner.login},
+                                           {QStringLiteral("reason"), owner.reason},
+                                           {QStringLiteral("fixUrl"), owner.fixUrl}});
         }
     } catch (...) {
         failed = true;
@@ -358,6 +379,7 @@ QCoro::Task<> OnboardingModel::loadBoards()
     if (!self || generation != m_startGeneration)
         co_return;
     m_boards = boards;
+    m_refusedOwners = refused;
     m_boardsFailed = failed;
     m_boardsLoading = false;
     Q_EMIT boardsChanged();
@@ -397,10 +419,10 @@ QCoro::Task<> OnboardingModel::finishWith(std::optional<Project> project)
         // The interface's own refusal is shown as it is; the keyring's rejections are not, the
         // user gets our plain sentence instead.
         if (failure.text() == QLatin1String(kNotAGitHubToken)) {
-            error = failure.text();
+            error = tr(kNotAGitHubToken);
         } else {
             const QString store = m_platform ? m_platform->secureStoreName() : QStringLiteral("keyring");
-            error = QStringLiteral("Couldn't save the token to the %1.").arg(store);
+            error = tr("Couldn't save the token to the %1.").arg(store);
         }
     } catch (const GitHubError &failure) {
         error = failure.message();
@@ -408,7 +430,7 @@ QCoro::Task<> OnboardingModel::finishWith(std::optional<Project> project)
         error = QString::fromUtf8(failure.what());
     } catch (...) {
         const QString store = m_platform ? m_platform->secureStoreName() : QStringLiteral("keyring");
-        error = QStringLiteral("Couldn't save the token to the %1.").arg(store);
+        error = tr("Couldn't save the token to the %1.").arg(store);
     }
     if (!self)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "model/board_types.h"
 #include "github/token_check.h"
+#include "ui/onboarding/board_address_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -71,6 +72,9 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(bool boardsLoading READ boardsLoading NOTIFY boardsChanged)
     Q_PROPERTY(bool boardsFailed READ boardsFailed NOTIFY boardsChanged)
     Q_PROPERTY(QVariantList boards READ boards NOTIFY boardsChanged)
+    // Organisations that refuse the token: login, reason, fixUrl.
+    Q_PROPERTY(QVariantList refusedOwners READ refusedOwners NOTIFY boardsChanged)
+    Q_PROPERTY(quorvel::BoardAddressModel *boardAddress READ boardAddress CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QString saveError READ saveError NOTIFY changed)
     Q_PROPERTY(QString newTokenUrl READ newTokenUrl NOTIFY changed)
@@ -105,6 +109,10 @@ public:
     [[nodiscard]] bool boardsLoading() const { return m_boardsLoading; }
     [[nodiscard]] bool boardsFailed() const { return m_boardsFailed; }
     [[nodiscard]] QVariantList boards() const { return m_boards; }
+    [[nodiscard]] QVariantList refusedOwners() const { return m_refusedOwners; }
+    [[nodiscard]] BoardAddressModel *boardAddress() const { return m_boardAddress; }
+    // The address field of the board step; set once by the program.
+    void setBoardAddress(BoardAddressModel *model) { m_boardAddress = model; }
     [[nodiscard]] bool saving() const { return m_saving; }
     [[nodiscard]] QString saveError() const { return m_saveError; }
     [[nodiscard]] QString newTokenUrl() const;
@@ -165,6 +173,8 @@ private:
     bool m_boardsLoading = false;
     bool m_boardsFailed = false;
     QVariantList m_boards;
+    QVariantList m_refusedOwners;
+    BoardAddressModel *m_boardAddress = nullptr;
     bool m_saving = false;
     QString m_saveError;
 };

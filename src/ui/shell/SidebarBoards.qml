@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Onboarding
 import Quorvel.Shell
 
 // The Boards section: disclosure, filter, the board entries and what stands in for them.
@@ -11,11 +12,11 @@ ColumnLayout {
     readonly property SidebarModel model: app.sidebar
     spacing: 4
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Boards"
+    Accessible.name: qsTr("Boards")
 
     DisclosureHeader {
         objectName: "boardsDisclosure"
-        text: "Boards"
+        text: qsTr("Boards")
         Layout.fillWidth: true
         open: section.model.boardsOpen
         enabled: section.model.boardsToggleEnabled
@@ -32,8 +33,8 @@ ColumnLayout {
             objectName: "boardFilter"
             implicitHeight: 32
             iconName: "search"
-            placeholderText: "Filter"
-            accessibleName: "Filter boards"
+            placeholderText: qsTr("Filter")
+            accessibleName: qsTr("Filter boards")
             text: section.model.filterText
             onTextEdited: section.model.filterText = text
             Keys.onEscapePressed: (event) => {
@@ -75,14 +76,40 @@ ColumnLayout {
         Repeater {
             id: entries
             model: section.model.boards
-            BoardEntry {
-                required property int index
+            SidebarBoardRow {
                 Layout.fillWidth: true
                 online: section.model.online
                 onActivated: section.model.chooseBoard(projectId)
-                Keys.onUpPressed: section.focusEntry(index - 1)
-                Keys.onDownPressed: section.focusEntry(index + 1)
+                onStepUp: section.focusEntry(index - 1)
+                onStepDown: section.focusEntry(index + 1)
             }
+        }
+    }
+
+    // Organisations that refuse the token: one line each, under the boards that could be read.
+    Repeater {
+        model: section.model.refusedOwners
+        RefusedOwnerLine {
+            required property var modelData
+            login: modelData.login
+            reason: modelData.reason
+            fixUrl: modelData.fixUrl
+            links: section.model.boardAddress
+            compact: true
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.topMargin: 6
+        }
+    }
+
+    Loader {
+        active: section.model.boardAddress !== null && section.model.boardsOpen
+        visible: active
+        Layout.fillWidth: true
+        Layout.topMargin: 6
+        sourceComponent: BoardAddressField {
+            model: section.model.boardAddress
+            compact: true
         }
     }
 
@@ -90,6 +117,6 @@ ColumnLayout {
     function focusEntry(index) {
         if (index < 0 || index >= entries.count)
             return
-        entries.itemAt(index).forceActiveFocus(Qt.TabFocusReason)
+        (entries.itemAt(index) as SidebarBoardRow).focusBoard()
     }
 }

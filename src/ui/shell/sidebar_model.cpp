@@ -54,6 +54,8 @@ QVariant SidebarBoardsModel::data(const QModelIndex &index, int role) const
         return row.toolTip;
     case CurrentRole:
         return row.entry.current;
+    case GroupTitleRole:
+        return row.groupTitle;
     default:
         return {};
     }
@@ -63,7 +65,8 @@ QHash<int, QByteArray> SidebarBoardsModel::roleNames() const
 {
     return {{ProjectIdRole, "projectId"},       {TitleRole, "title"},     {NumberRole, "number"},
             {RepoLineRole, "repoLine"},         {HasRepoRole, "hasRepo"}, {OfflineLineRole, "offlineLine"},
-            {SavedOfflineRole, "savedOffline"}, {ToolTipRole, "toolTip"}, {CurrentRole, "current"}};
+            {SavedOfflineRole, "savedOffline"}, {ToolTipRole, "toolTip"}, {CurrentRole, "current"},
+            {GroupTitleRole, "groupTitle"}};
 }
 
 void SidebarBoardsModel::setRows(QList<Row> rows)
@@ -171,11 +174,13 @@ void SidebarModel::rebuildBoards()
     const QDateTime now = m_format ? m_format->now() : QDateTime::currentDateTime();
     QList<SidebarBoardsModel::Row> rows;
     rows.reserve(visible.size());
+    const QStringList headings = ownerHeadings(visible, m_list && !m_list->refused.isEmpty());
     for (const SidebarEntry &entry : visible) {
         SidebarBoardsModel::Row row;
         row.entry = entry;
+        row.groupTitle = headings.value(rows.size());
         const bool hasRepo = entry.repoFullName && !entry.repoFullName->isEmpty();
-        row.repoLine = hasRepo ? shortRepoName(*entry.repoFullName, viewer) : QStringLiteral("No repository");
+        row.repoLine = hasRepo ? shortRepoName(*entry.repoFullName, viewer) : tr("No repository");
         QString lastLoaded;
         if (m_cache && m_queries.itemsKey) {
             const std::optional<QueryState> items = m_cache->state(m_queries.itemsKey(entry.project.id));
@@ -184,8 +189,7 @@ void SidebarModel::rebuildBoards()
         }
         row.savedOffline = !lastLoaded.isEmpty();
         if (!m_online)
-            row.offlineLine = row.savedOffline ? QStringLiteral("Saved ") + lastLoaded
-                                               : QStringLiteral("Not saved offline");
+            row.offlineLine = row.savedOffline ? tr("Saved %1").arg(lastLoaded) : tr("Not saved offline");
         row.toolTip = boardTooltip(entry.project, entry.repoFullName, lastLoaded);
         rows.append(row);
     }
@@ -315,6 +319,18 @@ QVariantList SidebarModel::activeLabelsList() const
     const QStringList active = m_selection ? m_selection->activeLabels() : QStringList();
     for (const SidebarLabel &label : sidebarLabels(m_repoLabels, active, false))
         list.append(labelMap(label));
+    return list;
+}
+
+QVariantList SidebarModel::refusedOwners() const
+{
+    QVariantList list;
+    if (!m_list || !boardsOpen())
+        return list;
+    for (const RefusedOwner &owner : m_list->refused)
+        list.append(QVariantMap{{QStringLiteral("login"), owner.login},
+                                {QStringLiteral("reason"), owner.reason},
+                                {QStringLiteral("fixUrl"), owner.fixUrl}});
     return list;
 }
 

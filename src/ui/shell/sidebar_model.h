@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/query_cache.h"
+#include "ui/onboarding/board_address_model.h"
 #include "ui/shell/sidebar_rules.h"
 
 #include <QAbstractListModel>
@@ -34,9 +35,11 @@ public:
         SavedOfflineRole,
         ToolTipRole,
         CurrentRole,
+        GroupTitleRole,
     };
     struct Row {
         SidebarEntry entry;
+        QString groupTitle; // the owner's login above the first board of each owner's group
         QString repoLine;
         QString offlineLine;
         bool savedOffline = false;
@@ -94,6 +97,9 @@ class SidebarModel : public QObject {
     Q_PROPERTY(int repoLabelCount READ repoLabelCount NOTIFY labelsChanged)
     Q_PROPERTY(QVariantList activeLabels READ activeLabelsList NOTIFY labelsChanged)
     Q_PROPERTY(QVariantList otherLabels READ otherLabelsList NOTIFY labelsChanged)
+    // Organisations that refuse the token, one line each: login, reason, fixUrl.
+    Q_PROPERTY(QVariantList refusedOwners READ refusedOwners NOTIFY boardsChanged)
+    Q_PROPERTY(quorvel::BoardAddressModel *boardAddress READ boardAddress CONSTANT)
 
 public:
     SidebarModel(QueryCache *cache, SelectionState *selection, LocalStorage *storage, SidebarQueries queries,
@@ -129,6 +135,10 @@ public:
     [[nodiscard]] int repoLabelCount() const { return int(m_repoLabels.size()); }
     [[nodiscard]] QVariantList activeLabelsList() const;
     [[nodiscard]] QVariantList otherLabelsList() const;
+    [[nodiscard]] QVariantList refusedOwners() const;
+    [[nodiscard]] BoardAddressModel *boardAddress() const { return m_boardAddress; }
+    // The address field of the Boards section; set once by the program.
+    void setBoardAddress(BoardAddressModel *model) { m_boardAddress = model; }
 
     // Chooses a board by its row's project id; the open one is left as it is.
     Q_INVOKABLE void chooseBoard(const QString &projectId);
@@ -161,6 +171,7 @@ private:
     QString m_labelsRepo;
 
     std::optional<BoardList> m_list;
+    BoardAddressModel *m_boardAddress = nullptr;
     BoardsMessage m_message = BoardsMessage::None;
     QList<SidebarEntry> m_entries;
     QString m_filter;

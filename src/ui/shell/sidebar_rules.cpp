@@ -1,5 +1,6 @@
 #include "sidebar_rules.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <algorithm>
 
@@ -14,20 +15,48 @@ QList<SidebarEntry> sidebarEntries(const std::optional<BoardList> &list,
     if (list) {
         for (const Board &board : list->boards) {
             if (selected && board.project.id == selected->id) {
-                top = SidebarEntry{board.project, board.repoFullName, true};
+                top = SidebarEntry{board.project, board.repoFullName, true, board.owner};
                 continue;
             }
-            entries.append({board.project, board.repoFullName, false});
+            entries.append({board.project, board.repoFullName, false, board.owner});
         }
     }
     if (selected && !top)
-        top = SidebarEntry{*selected, std::nullopt, true};
+        top = SidebarEntry{*selected, std::nullopt, true, QString()};
     if (top) {
         if (selectedRepoFullName && !selectedRepoFullName->isEmpty())
             top->repoFullName = selectedRepoFullName;
         entries.prepend(*top);
     }
     return entries;
+}
+
+QStringList ownerHeadings(const QList<SidebarEntry> &entries, bool otherOwners)
+{
+    QStringList headings;
+    bool grouped = otherOwners;
+    std::optional<QString> someOwner;
+    for (const SidebarEntry &entry : entries) {
+        // The open board's owner counts once it is known (a stored selection's is not).
+        if (entry.current && entry.owner.isEmpty())
+            continue;
+        if (someOwner && entry.owner.compare(*someOwner, Qt::CaseInsensitive) != 0)
+            grouped = true;
+        someOwner = entry.owner;
+    }
+    QString previous;
+    bool first = true;
+    for (const SidebarEntry &entry : entries) {
+        if (entry.current || !grouped) {
+            headings.append(QString());
+            continue;
+        }
+        const bool starts = first || entry.owner.compare(previous, Qt::CaseInsensitive) != 0;
+        headings.append(starts ? entry.owner : QString());
+        previous = entry.owner;
+        first = false;
+    }
+    return headings;
 }
 
 QList<SidebarEntry> filterSidebarEntries(const QList<SidebarEntry> &entries, const QString &filter)
@@ -61,13 +90,13 @@ QString boardsMessageText(BoardsMessage message)
 {
     switch (message) {
     case BoardsMessage::Offline:
-        return QStringLiteral("Offline. Your boards will appear when you reconnect.");
+        return QCoreApplication::translate("Sidebar", "Offline. Your boards will appear when you reconnect.");
     case BoardsMessage::Failed:
-        return QStringLiteral("Failed to load boards");
+        return QCoreApplication::translate("Sidebar", "Failed to load boards");
     case BoardsMessage::NoMatch:
-        return QStringLiteral("No boards match");
+        return QCoreApplication::translate("Sidebar", "No boards match");
     case BoardsMessage::NoBoards:
-        return QStringLiteral("No open Projects boards");
+        return QCoreApplication::translate("Sidebar", "No open Projects boards");
     case BoardsMessage::None:
     case BoardsMessage::Loading:
         break;
@@ -82,7 +111,8 @@ QString boardTooltip(const Project &project, const std::optional<QString> &repoF
     if (repoFullName && !repoFullName->isEmpty())
         text += QLatin1Char('\n') + *repoFullName;
     if (!lastUpdatedClock.isEmpty())
-        text += QStringLiteral("\nLast updated ") + lastUpdatedClock;
+        text += QLatin1Char('\n') +
+                QCoreApplication::translate("Sidebar", "Last updated %1").arg(lastUpdatedClock);
     return text;
 }
 

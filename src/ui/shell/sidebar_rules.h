@@ -16,6 +16,7 @@ struct SidebarEntry {
     Project project;
     std::optional<QString> repoFullName;
     bool current = false;
+    QString owner; // the login the board belongs to; empty for a stored selection not in the list
     bool operator==(const SidebarEntry &) const = default;
 };
 
@@ -25,6 +26,12 @@ struct SidebarEntry {
 [[nodiscard]] QList<SidebarEntry> sidebarEntries(const std::optional<BoardList> &list,
                                                  const std::optional<Project> &selected,
                                                  const std::optional<QString> &selectedRepoFullName);
+
+// The owner heading each entry carries: an entry that starts an owner's group (below the open
+// board on top, which carries none) carries the owner's login, once the entries (the open board's
+// included) have more than one owner to tell apart, or `otherOwners` (refusing organisations)
+// says there are. Empty for the others.
+[[nodiscard]] QStringList ownerHeadings(const QList<SidebarEntry> &entries, bool otherOwners);
 
 // Keeps the entries whose title or repository contains the trimmed filter, ignoring case.
 [[nodiscard]] QList<SidebarEntry> filterSidebarEntries(const QList<SidebarEntry> &entries,

@@ -7,6 +7,7 @@
 #include "shell/external_links.h"
 #include "state/local_storage.h"
 #include "state/selection_state.h"
+#include "ui/onboarding/board_address_model.h"
 #include "ui/onboarding/onboarding_model.h"
 #include "ui/settings/sign_out_model.h"
 #include "ui/settings/token_sync_model.h"
@@ -67,6 +68,33 @@ BoardList sampleBoards(int count)
     return list;
 }
 
+BoardList withOrganisationBoards(BoardList list)
+{
+    const QList<QStringList> boards{{"acme", "Platform roadmap", "acme/platform"},
+                                    {"acme", "Incident follow-ups", "acme/ops"},
+                                    {"acme", "Hiring pipeline", ""},
+                                    {"northwind-labs", "Quarterly goals", "northwind-labs/goals"}};
+    int number = 0;
+    for (const QStringList &b : boards) {
+        Board board;
+        board.project.id = QStringLiteral("PVT_org_%1").arg(++number);
+        board.project.title = b[1];
+        board.project.number = number;
+        board.project.url = QStringLiteral("https://github.com/orgs/%1/projects/%2").arg(b[0]).arg(number);
+        if (!b[2].isEmpty())
+            board.repoFullName = b[2];
+        board.owner = b[0];
+        board.ownerIsOrganization = true;
+        list.boards.append(board);
+    }
+    list.refused.append(
+        {QStringLiteral("globex-corp"),
+         QStringLiteral("Resource protected by organization SAML enforcement. You must grant your "
+                        "Personal Access token access to this organization."),
+         QStringLiteral("https://github.com/orgs/globex-corp/sso?authorization_request=A1")});
+    return list;
+}
+
 AppFixture buildAppFixture(QObject *owner, const FixtureOptions &options)
 {
     AppFixture f;
@@ -81,6 +109,10 @@ AppFixture buildAppFixture(QObject *owner, const FixtureOptions &options)
     f.cache->setOnline(options.online);
 
     BoardList boards = sampleBoards(options.boardCount);
+    for (Board &board : boards.boards)
+        board.owner = boards.viewerLogin;
+    if (options.organisations)
+        boards = withOrganisationBoards(boards);
     if (!options.firstBoardTitle.isEmpty() && !boards.boards.isEmpty())
         boards.boards.first().project.title = options.firstBoardTitle;
     const QueryKey boardsKey{QStringLiteral("boards"), QStringLiteral("gallery")};
@@ -151,6 +183,9 @@ AppFixture buildAppFixture(QObject *owner, const FixtureOptions &options)
     if (!onboardingHooks.isOnline)
         onboardingHooks.isOnline = [online = options.online] { return online; };
     f.onboarding = new OnboardingModel(onboardingHooks, f.tokenSync, nullptr, owner);
+    // The address fields look nothing up in the gallery; an unreadable address still says so.
+    f.sidebar->setBoardAddress(new BoardAddressModel({}, f.sidebar));
+    f.onboarding->setBoardAddress(new BoardAddressModel({}, f.onboarding));
 
     f.app = new AppContext(owner);
     f.app->setShell(f.shell);

@@ -3,7 +3,7 @@
 // Made-up view-models for the gallery: the shell, the sidebar, the token screen and the settings
 // pieces over in-memory data, so every state can be drawn without a network or a keyring.
 
-#include "board/board_types.h"
+#include "model/board_types.h"
 #include "ui/onboarding/onboarding_model.h"
 #include "ui/shell/app_context.h"
 
@@ -39,6 +39,8 @@ struct FixtureOptions {
     bool itemsSaved = false;
     // The first board's title instead of the sample one.
     QString firstBoardTitle;
+    // The organisations' boards after the user's own, and one organisation that refuses the token.
+    bool organisations = false;
     OnboardingHooks onboardingHooks;
     // The query cache's clock; the wall clock when empty. A fixed clock keeps the ages of cached
     // data in step with the gallery's fixed time.
@@ -60,5 +62,8 @@ struct AppFixture {
 
 [[nodiscard]] AppFixture buildAppFixture(QObject *owner, const FixtureOptions &options);
 [[nodiscard]] BoardList sampleBoards(int count);
+// The list with two organisations' boards after the user's own and an organisation that refuses
+// the token for its single sign-on.
+[[nodiscard]] BoardList withOrganisationBoards(BoardList list);
 
 } // namespace quorvel::gallery

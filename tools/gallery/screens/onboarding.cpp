@@ -67,6 +67,8 @@ QObject *buildOnboarding(Context &context, const QString &state)
         }
         if (state == QLatin1String("board-failed"))
             throw std::runtime_error("failed");
+        if (state == QLatin1String("board-organisations"))
+            co_return withOrganisationBoards(sampleBoards(2));
         co_return sampleBoards(state == QLatin1String("board-empty") ? 0 : 4);
     };
     hooks.lookupSyncedToken = [state]() -> QCoro::Task<SyncedTokenFound> {
@@ -111,4 +113,5 @@ QUORVEL_GALLERY_SCREEN(onboarding, buildOnboarding, QStringLiteral("welcome"), Q
                        QStringLiteral("paste-apple-found"), QStringLiteral("paste-apple-unavailable"),
                        QStringLiteral("board-loading"), QStringLiteral("board"),
                        QStringLiteral("board-empty"), QStringLiteral("board-failed"),
-                       QStringLiteral("change-make"), QStringLiteral("welcome-apple"))
+                       QStringLiteral("board-organisations"), QStringLiteral("change-make"),
+                       QStringLiteral("welcome-apple"))

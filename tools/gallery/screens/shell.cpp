@@ -36,6 +36,10 @@ QObject *buildShell(Context &context, const QString &state)
     }
     if (state == QLatin1String("nine-boards"))
         options.boardCount = 9;
+    if (state == QLatin1String("organisations")) {
+        options.boardCount = 2;
+        options.organisations = true;
+    }
     if (state == QLatin1String("labels-active")) {
         options.activeLabels = {QStringLiteral("bug"), QStringLiteral("design")};
     }
@@ -69,6 +73,14 @@ QObject *buildShell(Context &context, const QString &state)
             click(window, findItem(window, QStringLiteral("severalDevicesButton")));
         });
     }
+    if (state == QLatin1String("organisations")) {
+        // An address that names no board, as a user might paste it.
+        BoardAddressModel *address = f.sidebar->boardAddress();
+        context.afterShow([address](QQuickWindow *) {
+            address->setText(QStringLiteral("github.com/acme"));
+            address->submit();
+        });
+    }
     if (state == QLatin1String("nine-boards")) {
         context.afterShow([](QQuickWindow *window) {
             typeText(window, findItem(window, QStringLiteral("boardFilter")), QStringLiteral("ro"));
@@ -80,9 +92,9 @@ QObject *buildShell(Context &context, const QString &state)
 } // namespace
 
 QUORVEL_GALLERY_SCREEN(shell, buildShell, QStringLiteral("board"), QStringLiteral("empty"),
-                       QStringLiteral("offline-never-loaded"), QStringLiteral("offline-saved"),
-                       QStringLiteral("loading"), QStringLiteral("nine-boards"),
-                       QStringLiteral("labels-active"), QStringLiteral("collapsed"), QStringLiteral("demo"),
-                       QStringLiteral("leave-demo"), QStringLiteral("sign-out"),
-                       QStringLiteral("several-devices"), QStringLiteral("sync-supported"),
-                       QStringLiteral("error"))
+                       QStringLiteral("organisations"), QStringLiteral("offline-never-loaded"),
+                       QStringLiteral("offline-saved"), QStringLiteral("loading"),
+                       QStringLiteral("nine-boards"), QStringLiteral("labels-active"),
+                       QStringLiteral("collapsed"), QStringLiteral("demo"), QStringLiteral("leave-demo"),
+                       QStringLiteral("sign-out"), QStringLiteral("several-devices"),
+                       QStringLiteral("sync-supported"), QStringLiteral("error"))
