@@ -62,12 +62,18 @@ QObject *buildBoardKeyboard(Context &context, const QString &state)
             typeText(window, findItem(window, QStringLiteral("searchField")), QStringLiteral("label:"));
         });
     } else if (state == QLatin1String("collapsed-lane-focus")) {
-        // A card moved into the collapsed Done lane: the lane's button holds the focus.
-        context.afterShow([board](QQuickWindow *window) {
+        // A card lifted into the collapsed Done lane: the lane's button holds the focus (the
+        // gallery's board has no GitHub to put it down on).
+        context.afterShow([](QQuickWindow *window) {
             focusCard(window, sample::kCheckout);
-            board->keyboard()->moveTo(sample::kCheckout, QStringLiteral("done"), false);
+            QTest::keyClick(window, Qt::Key_M);
+            for (int i = 0; i < 3; ++i) {
+                settle(50);
+                QTest::keyClick(window, Qt::Key_Right);
+            }
             settle(100);
         });
+        context.waitFor([board] { return board->keyboard()->moving(); });
     } else if (state == QLatin1String("undo-notice")) {
         Change move;
         move.kind = ChangeKind::Move;
