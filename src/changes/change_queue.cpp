@@ -231,7 +231,11 @@ QCoro::Task<> ChangeQueue::runWrites()
                 else
                     kept.append(c);
             }
-            co_await store->set(key, QJsonValue(serializeQueue(kept)));
+            // Named, value and task: a temporary inside a co_await expression is destroyed twice
+            // by the compiler this program is built with.
+            const QJsonValue queued(serializeQueue(kept));
+            QCoro::Task<> storing = store->set(key, queued);
+            co_await storing;
             const bool saved = co_await store->save();
             if (!self)
                 co_return;
