@@ -2,6 +2,8 @@
 // organisation that refuses the token shown as one line with the link to put it right, and a board
 // of an organisation the user is not in opened by its address, edited, and kept in the list.
 #include "board_driving.h"
+#include "changes/change_queue.h"
+#include "github/connectivity_monitor.h"
 #include "state/selection_state.h"
 
 using namespace quorvel;
@@ -76,6 +78,7 @@ class OrganisationBoardsTest : public QObject {
 private Q_SLOTS:
     void organisationBoardsAreGroupedAfterTheUsersOwn();
     void aBoardOpensByItsAddressTakesAMoveAndStaysListed();
+    void theTokenScreenListsOrganisationsAndOpensByAddress();
 };
 
 void OrganisationBoardsTest::organisationBoardsAreGroupedAfterTheUsersOwn()
@@ -110,9 +113,60 @@ void OrganisationBoardsTest::organisationBoardsAreGroupedAfterTheUsersOwn()
     QVERIFY(h.click(QStringLiteral("refusedFix_globex")));
     QTRY_VERIFY_WITH_TIMEOUT(h.openedLinks().contains(sso), kWait);
 
-    // The organisation's board opens as any other.
+    // The organisation's board opens as any other, and a move made offline reaches it once back.
     QVERIFY(h.click(teams));
     QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Plan the offsite")), kWait);
+    h.ui()->connectivity()->setSimulateOffline(true);
+    dragCardToLane(h, QStringLiteral("Plan the offsite"), team.options.at(1));
+    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->queue()->getOps().size(), 1, kWait);
+    QCOMPARE(statusOnGitHub(data, team), team.options.at(0));
+    h.ui()->connectivity()->setSimulateOffline(false);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOnGitHub(data, team), team.options.at(1), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(h.ui()->queue()->getOps().isEmpty(), kWait);
+}
+
+void OrganisationBoardsTest::theTokenScreenListsOrganisationsAndOpensByAddress()
+{
+    UiHarness h;
+    auto &data = h.github();
+    const Roadmap roadmap = seedRoadmap(data);
+    const TeamBoard team = seedTeamBoard(data, QStringLiteral("acme"), QStringLiteral("Team plan"),
+                                         QStringLiteral("Plan the offsite"));
+    data.addOrganization(QStringLiteral("globex")).refusal =
+        QStringLiteral("Although you appear to have the correct authorization credentials, the `globex` "
+                       "organization has enabled OAuth App access restrictions.");
+    const TeamBoard outside = seedTeamBoard(data, QStringLiteral("outsiders"), QStringLiteral("Open roadmap"),
+                                            QStringLiteral("Publish the roadmap"));
+    data.organization(QStringLiteral("outsiders"))->member = false;
+
+    QVERIFY(h.start());
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("onboarding"), kWait);
+    QVERIFY(h.clickWhenShown(QStringLiteral("haveTokenButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("tokenField")) &&
+                                 h.item(QStringLiteral("tokenField"))->hasActiveFocus(),
+                             kWait);
+    h.type(QStringLiteral("ghp_teamboardstoken0003"));
+    QVERIFY(h.click(QStringLiteral("checkTokenButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("checkSuccessCard")), kWait);
+    QVERIFY(h.click(QStringLiteral("continueButton")));
+
+    // The board step: the user's own boards, then acme's, then globex as one line with its link.
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("boardChoice_") + team.projectId), kWait);
+    QVERIFY(topOf(h, QStringLiteral("boardChoice_") + roadmap.projectId) <
+            topOf(h, QStringLiteral("boardChoice_") + team.projectId));
+    QCOMPARE(headingsShown(h), (QStringList{"octocat", "acme", "globex"}));
+    QVERIFY(h.click(QStringLiteral("refusedFix_globex")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        h.openedLinks().contains(QStringLiteral("https://github.com/organizations/globex/settings/apps")),
+        kWait);
+
+    // A board of an organisation the user is not in, by its address: the token is kept, the board opens.
+    submitAddress(h, QStringLiteral("https://github.com/orgs/outsiders/projects/1"));
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Publish the roadmap")), kWait);
+    QCOMPARE(h.tokens().token, QStringLiteral("ghp_teamboardstoken0003"));
+    QCOMPARE(h.ui()->selection()->selectedProjectId(), outside.projectId);
+    QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("board_") + team.projectId), kWait);
 }
 
 void OrganisationBoardsTest::aBoardOpensByItsAddressTakesAMoveAndStaysListed()
