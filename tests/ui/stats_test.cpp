@@ -337,7 +337,7 @@ void StatsTest::viewModelCarriesFiguresAndTexts()
         card(QStringLiteral("4"), QStringLiteral("o_done"), {}, QStringLiteral("PULL_REQUEST")),
     });
     QCOMPARE(model.headerText(), QStringLiteral("Roadmap — Stats"));
-    QCOMPARE(model.viewState(), QStringLiteral("ready"));
+    QCOMPARE(model.viewState(), StatsViewModel::ViewState::Ready);
 
     const auto &slices = model.statusSlices()->rows();
     QCOMPARE(slices.size(), 2);
@@ -460,19 +460,19 @@ void StatsTest::viewModelStatesAndActions()
     QSignalSpy showAll(&model, &StatsViewModel::showAllReposRequested);
 
     model.setLoading(true);
-    QCOMPARE(model.viewState(), QStringLiteral("loading"));
+    QCOMPARE(model.viewState(), StatsViewModel::ViewState::Loading);
     model.refresh();
     QCOMPARE(refresh.count(), 0); // the first load is on its way already
 
     model.setLoading(false);
-    QCOMPARE(model.viewState(), QStringLiteral("empty"));
+    QCOMPARE(model.viewState(), StatsViewModel::ViewState::Empty);
     model.setCards(CardList{card(QStringLiteral("1"))});
-    QCOMPARE(model.viewState(), QStringLiteral("empty")); // a board without a Status field
+    QCOMPARE(model.viewState(), StatsViewModel::ViewState::Empty); // a board without a Status field
 
     ProjectColumns columns;
     columns.statusField = statusField(kOptions);
     model.setProjectColumns(columns);
-    QCOMPARE(model.viewState(), QStringLiteral("ready"));
+    QCOMPARE(model.viewState(), StatsViewModel::ViewState::Ready);
 
     model.refresh();
     QCOMPARE(refresh.count(), 1);
@@ -481,7 +481,7 @@ void StatsTest::viewModelStatesAndActions()
     QCOMPARE(showAll.first().first().toBool(), true);
 
     model.setProjectColumns(std::nullopt);
-    QCOMPARE(model.viewState(), QStringLiteral("empty"));
+    QCOMPARE(model.viewState(), StatsViewModel::ViewState::Empty);
     QCOMPARE(model.statusSlices()->rowCount(), 0);
 }
 

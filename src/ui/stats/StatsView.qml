@@ -11,7 +11,7 @@ Rectangle {
 
     property StatsViewModel viewModel: null
     property bool phone: false
-    readonly property string state_: viewModel ? viewModel.viewState : "empty"
+    readonly property int state_: viewModel ? viewModel.viewState : StatsViewModel.Empty
 
     color: Theme.background
     Accessible.role: Accessible.Pane
@@ -35,8 +35,8 @@ Rectangle {
         RefreshButton {
             id: refreshButton
             toolTipText: qsTr("Refresh stats")
-            spinning: view.state_ === "loading"
-            enabled: view.state_ !== "loading"
+            spinning: view.state_ === StatsViewModel.Loading
+            enabled: view.state_ !== StatsViewModel.Loading
             onClicked: view.viewModel.refresh()
         }
     }
@@ -44,19 +44,19 @@ Rectangle {
     BusySpinner {
         anchors.centerIn: parent
         size: 32
-        visible: view.state_ === "loading"
+        visible: view.state_ === StatsViewModel.Loading
     }
 
     BodyText {
         anchors.centerIn: parent
-        visible: view.state_ === "empty"
+        visible: view.state_ === StatsViewModel.Empty
         text: qsTr("No data available")
         muted: true
     }
 
     Flickable {
         id: flick
-        visible: view.state_ === "ready"
+        visible: view.state_ === StatsViewModel.Ready
         anchors.top: header.bottom
         anchors.topMargin: 16
         anchors.left: parent.left

@@ -149,12 +149,11 @@ QString StatsViewModel::headerText() const
     return tr("%1 — Stats").arg(m_inputs.boardTitle);
 }
 
-QString StatsViewModel::viewState() const
+StatsViewModel::ViewState StatsViewModel::viewState() const
 {
-    if (m_inputs.loading) {
-        return QStringLiteral("loading");
-    }
-    return m_stats ? QStringLiteral("ready") : QStringLiteral("empty");
+    if (m_inputs.loading)
+        return ViewState::Loading;
+    return m_stats ? ViewState::Ready : ViewState::Empty;
 }
 
 QString StatsViewModel::donePercentAccent() const

@@ -36,7 +36,7 @@ class StatsViewModel : public QObject {
 
     // Outputs.
     Q_PROPERTY(QString headerText READ headerText NOTIFY statsChanged)
-    Q_PROPERTY(QString viewState READ viewState NOTIFY statsChanged)
+    Q_PROPERTY(quorvel::StatsViewModel::ViewState viewState READ viewState NOTIFY statsChanged)
     Q_PROPERTY(int total READ total NOTIFY statsChanged)
     Q_PROPERTY(int openIssues READ openIssues NOTIFY statsChanged)
     Q_PROPERTY(int doneCount READ doneCount NOTIFY statsChanged)
@@ -59,6 +59,11 @@ class StatsViewModel : public QObject {
     Q_PROPERTY(QString homeRepoName READ homeRepoName NOTIFY statsChanged)
 
 public:
+    // What the view shows: a spinner, the empty notice (the cards or the Status field are
+    // missing), or the stats.
+    enum class ViewState { Loading, Empty, Ready };
+    Q_ENUM(ViewState)
+
     explicit StatsViewModel(QObject *parent = nullptr);
 
     // Every input in one go: the figures are worked out once, and not at all when the cards (the
@@ -83,8 +88,7 @@ public:
 
     [[nodiscard]] const std::optional<BoardStats> &stats() const { return m_stats; }
     [[nodiscard]] QString headerText() const;
-    // "loading", "empty" (the cards or the Status field are missing) or "ready".
-    [[nodiscard]] QString viewState() const;
+    [[nodiscard]] ViewState viewState() const;
     [[nodiscard]] int total() const { return m_stats ? m_stats->total : 0; }
     [[nodiscard]] int openIssues() const { return m_stats ? m_stats->openIssues : 0; }
     [[nodiscard]] int doneCount() const { return m_stats ? m_stats->doneCount : 0; }
