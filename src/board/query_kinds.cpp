@@ -48,17 +48,16 @@ QueryKind typedKind(qint64 staleTimeMs, ToJson toJsonFn, FromJson fromJsonFn)
         [fromJsonFn](const QJsonValue &json) { return QVariant::fromValue(fromJsonFn(json)); });
 }
 
-// Qt's compact text of a list's array, one element's tree at a time.
-template <typename T> QByteArray compactArrayText(const QList<T> &items)
+// Appends Qt's compact text of a list's array, one element's tree at a time.
+template <typename T> void appendCompactArray(QByteArray &out, const QList<T> &items)
 {
-    QByteArray out(1, '[');
+    out += '[';
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             out += ',';
         out += QJsonDocument(toJson(items[i])).toJson(QJsonDocument::Compact);
     }
     out += ']';
-    return out;
 }
 
 QueryKind arrayKind(qint64 staleTimeMs)
@@ -95,7 +94,9 @@ QueryKinds QueryKinds::standard()
                      600000, [](const ProjectColumns &v) { return toJson(v); }, projectColumnsFromJson));
     QueryKind projectItems = typedKind<CardList>(
         120000, [](const CardList &v) { return toJson(v); }, cardListFromJson);
-    projectItems.toJsonText = [](const QVariant &data) { return compactArrayText(data.value<CardList>()); };
+    projectItems.appendJsonText = [](QByteArray &out, const QVariant &data) {
+        appendCompactArray(out, data.value<CardList>());
+    };
     kinds.insert(QString::fromLatin1(query_kind::kProjectItems), projectItems);
     kinds.insert(QString::fromLatin1(query_kind::kRepoLabels),
                  typedKind<QList<Label>>(

@@ -42,9 +42,9 @@ struct QueryKind {
     // Disk form of the data; kinds without converters are never written.
     std::function<QJsonValue(const QVariant &data)> toJson;
     std::function<QVariant(const QJsonValue &json)> fromJson;
-    // The same disk form as compact JSON text, the text toJson's value gives, made a piece at a
-    // time: a tree of a 5000-card board held whole costs more memory than its text. Optional.
-    std::function<QByteArray(const QVariant &data)> toJsonText;
+    // Appends the same disk form as compact JSON text, the text toJson's value gives, made a piece
+    // at a time: a tree of a 5000-card board held whole costs more memory than its text. Optional.
+    std::function<void(QByteArray &out, const QVariant &data)> appendJsonText;
     [[nodiscard]] bool isPersistable() const { return toJson && fromJson; }
 };
 

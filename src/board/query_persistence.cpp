@@ -178,14 +178,21 @@ struct PreparedEntry {
     DiskEntryInfo info;
 };
 
-// Qt writes members in key order: "state" is an entry's last member and "data" the first of its
-// state, so the last `"state":{"data":null` of the entry's text is the data's place.
-void putDataText(QByteArray &entryJson, const QByteArray &data)
+// The entry's text with its data written in place of the null it was written with. Qt writes members
+// in key order: "state" is an entry's last member and "data" the first of its state, so the last
+// `"state":{"data":null` of the text is the data's place. The data is appended to the text's
+// beginning where it is made: one buffer of the board's size, not two.
+QByteArray withDataText(const QByteArray &entryJson, const QueryKind &kind, const QVariant &data)
 {
     static const QByteArray place = QByteArrayLiteral("\"state\":{\"data\":null");
     const qsizetype at = entryJson.lastIndexOf(place);
-    if (at >= 0)
-        entryJson.replace(at + place.size() - 4, 4, data);
+    if (at < 0)
+        return entryJson;
+    const qsizetype dataAt = at + place.size() - 4;
+    QByteArray out = entryJson.left(dataAt);
+    kind.appendJsonText(out, data);
+    out += QByteArrayView(entryJson).sliced(dataAt + 4);
+    return out;
 }
 
 QList<PreparedEntry> prepareEntries(const QList<QueryCache::EntrySnapshot> &entries, const QueryKinds &kinds,
@@ -198,7 +205,7 @@ QList<PreparedEntry> prepareEntries(const QList<QueryCache::EntrySnapshot> &entr
         // Written as settled: a restored entry is a successful, idle one.
         const QueryKind &kind = kinds.of(entry.kind);
         // Data written as text is put in place of a null once the rest is written.
-        QJsonObject state{{QStringLiteral("data"), kind.toJsonText ? QJsonValue() : kind.toJson(st.data)},
+        QJsonObject state{{QStringLiteral("data"), kind.appendJsonText ? QJsonValue() : kind.toJson(st.data)},
                           {QStringLiteral("dataUpdateCount"), st.dataUpdateCount},
                           {QStringLiteral("dataUpdatedAt"), double(st.dataUpdatedAt)},
                           {QStringLiteral("error"), QJsonValue::Null},
@@ -216,8 +223,8 @@ QList<PreparedEntry> prepareEntries(const QList<QueryCache::EntrySnapshot> &entr
                                  {QStringLiteral("state"), state}};
         PreparedEntry prepared;
         prepared.json = QJsonDocument(object).toJson(QJsonDocument::Compact);
-        if (kind.toJsonText)
-            putDataText(prepared.json, kind.toJsonText(st.data));
+        if (kind.appendJsonText)
+            prepared.json = withDataText(prepared.json, kind, st.data);
         prepared.info.kind = entry.kind;
         prepared.info.projectId = entry.key.size() > 1 ? entry.key.at(1) : QJsonValue();
         prepared.info.dataUpdatedAt = st.dataUpdatedAt;

@@ -4,9 +4,16 @@ namespace quorvel {
 
 void appendJsonString(QByteArray &out, QByteArrayView utf8)
 {
-    static const char hex[] = "0123456789abcdef";
     out.reserve(out.size() + utf8.size() + utf8.size() / 8 + 2);
     out.append('"');
+    appendJsonStringContent(out, utf8);
+    out.append('"');
+}
+
+void appendJsonStringContent(QByteArray &out, QByteArrayView utf8)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.reserve(out.size() + utf8.size() + utf8.size() / 8);
     const char *run = utf8.data();
     const char *const end = utf8.data() + utf8.size();
     for (const char *p = run; p < end; ++p) {
@@ -44,7 +51,6 @@ void appendJsonString(QByteArray &out, QByteArrayView utf8)
         }
     }
     out.append(run, end - run);
-    out.append('"');
 }
 
 } // namespace quorvel

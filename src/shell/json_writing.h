@@ -10,5 +10,8 @@ namespace quorvel {
 
 // Appends `utf8` (valid UTF-8) as a JSON string, quotes included, escaped as Qt's writer does.
 void appendJsonString(QByteArray &out, QByteArrayView utf8);
+// The same without the quotes. Escaping goes byte by byte, so a long text may be escaped a piece at
+// a time, cut anywhere.
+void appendJsonStringContent(QByteArray &out, QByteArrayView utf8);
 
 } // namespace quorvel

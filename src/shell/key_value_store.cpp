@@ -270,22 +270,35 @@ QCoro::Task<> KeyValueStore::remove(QString key)
     co_return;
 }
 
-// The file's text: the JSON map as Qt writes it, with the large texts as further members.
-static QByteArray storeFileText(const QJsonObject &values, const QHash<QString, QByteArray> &texts)
+// Writes the file's text: the JSON map as Qt writes it, with the large texts as further members.
+// A large text is escaped and written a piece at a time: an escaped copy of the whole of it (the
+// query cache's 25 MiB) would be held beside the text while the file is written.
+static bool writeStoreFileText(QIODevice &file, const QJsonObject &values,
+                               const QHash<QString, QByteArray> &texts)
 {
-    QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Compact);
+    QByteArray piece = QJsonDocument(values).toJson(QJsonDocument::Compact);
     if (texts.isEmpty())
-        return bytes;
-    bytes.chop(1); // the closing brace
+        return file.write(piece) == piece.size();
+    piece.chop(1); // the closing brace
+    bool members = piece.size() > 1;
+    constexpr qsizetype kPiece = 1024 * 1024;
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
-        if (bytes.size() > 1)
-            bytes.append(',');
-        appendJsonString(bytes, it.key().toUtf8());
-        bytes.append(':');
-        appendJsonString(bytes, *it);
+        if (members)
+            piece.append(',');
+        members = true;
+        appendJsonString(piece, it.key().toUtf8());
+        piece.append(":\"");
+        const QByteArrayView text(*it);
+        for (qsizetype at = 0; at < text.size(); at += kPiece) {
+            appendJsonStringContent(piece, text.sliced(at, std::min(kPiece, text.size() - at)));
+            if (file.write(piece) != piece.size())
+                return false;
+            piece.resize(0); // keeps its memory for the next piece
+        }
+        piece.append('"');
     }
-    bytes.append('}');
-    return bytes;
+    piece.append('}');
+    return file.write(piece) == piece.size();
 }
 
 // Empty when the file landed; otherwise why it did not.
@@ -299,8 +312,7 @@ static QString writeAtomically(const QString &path, const QJsonObject &values,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    const QByteArray bytes = storeFileText(values, texts);
-    if (file.write(bytes) != bytes.size()) {
+    if (!writeStoreFileText(file, values, texts)) {
         const QString error = file.errorString();
         file.cancelWriting(); // the temporary file goes away; the store file is untouched
         return error;

@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QByteArray text("quote \" backslash \\ controls \n\t\x01\x1f caf\xc3\xa9 \xf0\x9f\x8e\x89 ");
-        text = text.repeated(3000);
+        text = text.repeated(60000); // longer than the pieces the writer escapes at a time
         {
             KeyValueStoreFacility facility(dir.path());
             auto store = facility.open(QStringLiteral("query-cache.json"));
