@@ -10,10 +10,10 @@ namespace quorvel {
 namespace {
 
 // Indexed by the enums' values; the names are the queue file's.
-constexpr std::array<QLatin1StringView, 7> kKindNames{
-    QLatin1StringView("move"),    QLatin1StringView("edit"),   QLatin1StringView("label"),
-    QLatin1StringView("comment"), QLatin1StringView("create"), QLatin1StringView("position"),
-    QLatin1StringView("unknown")};
+constexpr std::array<QLatin1StringView, 8> kKindNames{
+    QLatin1StringView("move"),          QLatin1StringView("edit"),   QLatin1StringView("label"),
+    QLatin1StringView("comment"),       QLatin1StringView("create"), QLatin1StringView("position"),
+    QLatin1StringView("deleteComment"), QLatin1StringView("unknown")};
 constexpr std::array<QLatin1StringView, 3> kStateNames{
     QLatin1StringView("pending"), QLatin1StringView("conflict"), QLatin1StringView("failed")};
 constexpr std::array<QLatin1StringView, 2> kTargetNames{QLatin1StringView("issue"),
@@ -181,6 +181,11 @@ QJsonObject changeToJson(const Change &c)
         o.insert(QLatin1String("statusName"), c.statusName);
         if (c.createdItemId)
             o.insert(QLatin1String("createdItemId"), *c.createdItemId);
+    } else if (c.kind == ChangeKind::DeleteComment) {
+        o.insert(QLatin1String("repoFullName"), c.repoFullName);
+        o.insert(QLatin1String("issueNumber"), c.issueNumber);
+        o.insert(QLatin1String("body"), c.body);
+        o.insert(QLatin1String("commentId"), double(c.commentId));
     } else if (c.kind == ChangeKind::Position) {
         o.insert(QLatin1String("afterId"), c.afterId);
         o.insert(QLatin1String("baseAfterId"), optionalText(c.baseAfterId));
@@ -228,6 +233,7 @@ Change changeFromJson(const QJsonObject &o)
 
     c.repoFullName = text("repoFullName");
     c.issueNumber = o.value(QLatin1String("issueNumber")).toInt();
+    c.commentId = qint64(o.value(QLatin1String("commentId")).toDouble());
 
     c.title = text("title");
     c.body = text("body");

@@ -15,7 +15,7 @@ namespace quorvel {
 class ChangeEnums {
     Q_GADGET
 public:
-    enum class Kind { Move, Edit, Label, Comment, Create, Position, Unknown };
+    enum class Kind { Move, Edit, Label, Comment, Create, Position, DeleteComment, Unknown };
     Q_ENUM(Kind)
     enum class State { Pending, Conflict, Failed };
     Q_ENUM(State)
@@ -80,10 +80,13 @@ struct Change {
     LabelAction action = LabelAction::Add;
     Label label;
 
-    // "comment"
+    // "comment", "deleteComment"
     QString repoFullName;
     int issueNumber = 0;
     // body is shared with "create"
+    // "deleteComment": GitHub's id of the comment; 0 when it was posted from the queue, and is
+    // then the newest comment of the issue with this body.
+    qint64 commentId = 0;
 
     // "create"
     QString title;

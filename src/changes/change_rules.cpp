@@ -2,6 +2,7 @@
 
 #include "board/board_rules.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace quorvel {
@@ -66,6 +67,9 @@ void applyChange(Card &card, const Change &c)
         break;
     case ChangeKind::Comment:
         card.commentCount += 1;
+        break;
+    case ChangeKind::DeleteComment:
+        card.commentCount = std::max(0, card.commentCount - 1);
         break;
     case ChangeKind::Create:
     case ChangeKind::Position: // a place in the board's order, laid over the list as a whole
@@ -282,29 +286,33 @@ QString describeChange(const Change &c)
 {
     const auto quoted = [](const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); };
     if (c.kind == ChangeKind::Move)
-        return QStringLiteral("Move to ") + quoted(c.toOptionName);
+        return QCoreApplication::translate("ChangeRules", "Move to %1").arg(quoted(c.toOptionName));
     if (c.kind == ChangeKind::Edit) {
         QStringList parts;
         if (c.changes.title)
-            parts << QStringLiteral("title");
+            parts << QCoreApplication::translate("ChangeRules", "title");
         if (c.changes.body)
-            parts << QStringLiteral("description");
+            parts << QCoreApplication::translate("ChangeRules", "description");
         if (c.changes.state)
-            parts << (*c.changes.state == QLatin1String("CLOSED") ? QStringLiteral("close")
-                                                                  : QStringLiteral("reopen"));
+            parts << (*c.changes.state == QLatin1String("CLOSED")
+                          ? QCoreApplication::translate("ChangeRules", "close")
+                          : QCoreApplication::translate("ChangeRules", "reopen"));
         if (parts.isEmpty())
-            parts << QStringLiteral("card");
-        return QStringLiteral("Edit ") + parts.join(QStringLiteral(", "));
+            parts << QCoreApplication::translate("ChangeRules", "card");
+        return QCoreApplication::translate("ChangeRules", "Edit %1").arg(parts.join(QStringLiteral(", ")));
     }
     if (c.kind == ChangeKind::Label)
-        return (c.action == LabelAction::Add ? QStringLiteral("Add") : QStringLiteral("Remove")) +
-               QStringLiteral(" label ") + quoted(c.label.name);
+        return (c.action == LabelAction::Add ? QCoreApplication::translate("ChangeRules", "Add label %1")
+                                             : QCoreApplication::translate("ChangeRules", "Remove label %1"))
+            .arg(quoted(c.label.name));
     if (c.kind == ChangeKind::Comment)
-        return QStringLiteral("New comment");
+        return QCoreApplication::translate("ChangeRules", "New comment");
+    if (c.kind == ChangeKind::DeleteComment)
+        return QCoreApplication::translate("ChangeRules", "Delete comment");
     if (c.kind == ChangeKind::Create)
-        return QStringLiteral("New card in ") + quoted(c.statusName);
+        return QCoreApplication::translate("ChangeRules", "New card in %1").arg(quoted(c.statusName));
     if (c.kind == ChangeKind::Position)
-        return QStringLiteral("New place in the lane");
+        return QCoreApplication::translate("ChangeRules", "New place in the lane");
     return {};
 }
 

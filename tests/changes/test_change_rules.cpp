@@ -385,6 +385,10 @@ private Q_SLOTS:
         QTest::newRow("label") << labelChange(QStringLiteral("c"), QStringLiteral("remove"),
                                               QStringLiteral("L"));
         QTest::newRow("comment") << commentChange(QStringLiteral("c"), QStringLiteral("line\r\nline"));
+        Change unpost = commentChange(QStringLiteral("c"), QStringLiteral("line"));
+        unpost.kind = ChangeKind::DeleteComment;
+        unpost.commentId = 9007199254740; // GitHub's ids outgrow 32 bits
+        QTest::newRow("comment taken back") << unpost;
         Change create = createChange(QStringLiteral("t"), QStringLiteral("A"));
         QTest::newRow("create") << create;
         create.createdItemId = QStringLiteral("PVTI_9");

@@ -163,7 +163,7 @@ inline void postComment(UiHarness &h, const QString &text)
     composer->forceActiveFocus();
     QTRY_VERIFY_WITH_TIMEOUT(composer->hasActiveFocus(), kWait);
     h.type(text);
-    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentText(), text, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentThread()->commentText(), text, kWait);
     QVERIFY(h.click(QStringLiteral("postComment")));
 }
 

@@ -218,7 +218,7 @@ bool openFixLogin(UiHarness &h)
     return QTest::qWaitFor(
         [&h] {
             return h.ui()->cardPanel()->title() == QLatin1String("Fix login") &&
-                   h.ui()->cardPanel()->property("comments").toList().size() == 1;
+                   h.ui()->cardPanel()->commentThread()->comments().size() == 1;
         },
         kWait);
 }
@@ -296,7 +296,7 @@ void AccessibilityUiTest::everyScreenAnswersPressAndNamesItsFields()
             QVERIFY(h.click(QStringLiteral("editLabels")));
             QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("labelFilter")), kWait);
             QVERIFY(h.click(QStringLiteral("editComment")));
-            QTRY_VERIFY_WITH_TIMEOUT(h.ui()->cardPanel()->editingCommentId() != 0, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(h.ui()->cardPanel()->commentThread()->editingCommentId() != 0, kWait);
         } else if (screen == QLatin1String("review")) {
             QTRY_VERIFY_WITH_TIMEOUT(h.ui()->queue()->loaded(), kWait);
             QQuickItem *docs = cardItem(h.window(), QStringLiteral("Write docs"));
@@ -453,7 +453,7 @@ void AccessibilityUiTest::panelActionsAreReachableByKeyboard()
     QVERIFY(tabTo(h, card));
     h.key(Qt::Key_Space);
     QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->title(), QStringLiteral("Fix login"), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->property("comments").toList().size(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ui()->cardPanel()->commentThread()->comments().size(), 1, kWait);
 
     // The title: Tab reaches it with a ring, Enter edits, Enter saves, and focus comes back to it.
     QQuickItem *title = h.item(QStringLiteral("titleText"));

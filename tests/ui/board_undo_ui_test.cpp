@@ -296,7 +296,10 @@ bool askUndo(UiHarness &h)
 
 bool undoComment(UiHarness &h, bool confirm)
 {
-    return askUndo(h) && h.click(confirm ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton"));
+    if (!askUndo(h) || !h.click(confirm ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton")))
+        return false;
+    // The answer closes the dialog.
+    return QTest::qWaitFor([&h] { return !h.item(QStringLiteral("confirmButton")); }, kWait);
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "ui/card_panel/card_panel_rules.h"
 #include "ui/card_panel/card_panel_view_model.h"
 
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
+#include <map>
+#include <memory>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -27,6 +30,8 @@ private Q_SLOTS:
     void localCardDeletedOffline();
     void conflictAndFailureActions();
     void panelStateResetsWhenCardChanges();
+    void typingNotifiesOnlyWhatChanged_data();
+    void typingNotifiesOnlyWhatChanged();
 };
 
 void CardPanelViewModelTest::rules_data()
@@ -171,7 +176,7 @@ void CardPanelViewModelTest::labelsAddAndRemove()
     QSignalSpy opened(picker, &CardLabelPicker::openChanged);
     QSignalSpy filtered(picker, &CardLabelPicker::filterChanged);
     QSignalSpy listed(picker, &CardLabelPicker::labelsChanged);
-    QSignalSpy panelState(rig.panel.get(), &CardPanelViewModel::panelChanged);
+    QSignalSpy panelState(rig.panel.get(), &CardPanelViewModel::cardChanged);
     picker->setFilter(QStringLiteral("zzz"));
     QCOMPARE(picker->labels().size(), 0);
     picker->setFilter(QStringLiteral("zz"));
@@ -205,9 +210,10 @@ void CardPanelViewModelTest::commentsPostPreviewEditDelete()
     hostile.createdAt = QStringLiteral("2026-01-02T03:04:05Z");
     rig.issue(0)->comments << hostile;
     rig.open(0);
-    QTRY_VERIFY(!rig.panel->commentsLoading());
-    QCOMPARE(rig.panel->comments().size(), 1);
-    const QString html = rig.panel->comments().first().toMap().value(QStringLiteral("html")).toString();
+    QTRY_VERIFY(!rig.panel->commentThread()->commentsLoading());
+    QCOMPARE(rig.panel->commentThread()->comments().size(), 1);
+    const QString html =
+        rig.panel->commentThread()->comments().first().toMap().value(QStringLiteral("html")).toString();
     // The comment's own words may mention these; only markup that carries them is a fault.
     const auto markup = [&html](const QString &pattern) {
         return html.contains(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
@@ -217,50 +223,50 @@ void CardPanelViewModelTest::commentsPostPreviewEditDelete()
     QVERIFY(!markup(QStringLiteral("<[a-z][^>]*\\sonclick=")));
 
     // Preview, then post.
-    rig.panel->setCommentText(QStringLiteral("**hello**"));
-    rig.panel->preview();
+    rig.panel->commentThread()->setCommentText(QStringLiteral("**hello**"));
+    rig.panel->commentThread()->preview();
     QVERIFY(rig.finished(QStringLiteral("preview")));
-    QCOMPARE(rig.panel->commentMode(), QStringLiteral("preview"));
-    QVERIFY(rig.panel->previewHtml().contains(QLatin1String("hello")));
-    rig.panel->postComment();
+    QCOMPARE(rig.panel->commentThread()->commentMode(), QStringLiteral("preview"));
+    QVERIFY(rig.panel->commentThread()->previewHtml().contains(QLatin1String("hello")));
+    rig.panel->commentThread()->postComment();
     QVERIFY(rig.finished(QStringLiteral("post")));
     QCOMPARE(rig.issue(0)->comments.size(), 2);
     QCOMPARE(rig.issue(0)->comments.last().body, QStringLiteral("**hello**"));
-    QCOMPARE(rig.panel->commentText(), QString());
-    QCOMPARE(rig.panel->commentMode(), QStringLiteral("write"));
-    QVERIFY(!rig.panel->previewShown());
-    QTRY_COMPARE(rig.panel->comments().size(), 2);
+    QCOMPARE(rig.panel->commentThread()->commentText(), QString());
+    QCOMPARE(rig.panel->commentThread()->commentMode(), QStringLiteral("write"));
+    QVERIFY(!rig.panel->commentThread()->previewShown());
+    QTRY_COMPARE(rig.panel->commentThread()->comments().size(), 2);
 
     // Edit the new comment; an empty text saves nothing.
     const qint64 id = rig.issue(0)->comments.last().id;
-    rig.panel->beginEditComment(id);
-    QCOMPARE(rig.panel->editCommentDraft(), QStringLiteral("**hello**"));
-    rig.panel->setEditCommentDraft(QStringLiteral("  "));
-    rig.panel->saveComment();
-    QVERIFY(!rig.panel->savingComment());
-    rig.panel->setEditCommentDraft(QStringLiteral("edited"));
-    rig.panel->saveComment();
+    rig.panel->commentThread()->beginEditComment(id);
+    QCOMPARE(rig.panel->commentThread()->editCommentDraft(), QStringLiteral("**hello**"));
+    rig.panel->commentThread()->setEditCommentDraft(QStringLiteral("  "));
+    rig.panel->commentThread()->saveComment();
+    QVERIFY(!rig.panel->commentThread()->savingComment());
+    rig.panel->commentThread()->setEditCommentDraft(QStringLiteral("edited"));
+    rig.panel->commentThread()->saveComment();
     QVERIFY(rig.finished(QStringLiteral("editComment")));
     QCOMPARE(rig.issue(0)->comments.last().body, QStringLiteral("edited"));
-    QCOMPARE(rig.panel->editingCommentId(), 0);
+    QCOMPARE(rig.panel->commentThread()->editingCommentId(), 0);
 
     // Delete asks first; cancelling keeps it.
-    rig.panel->askDeleteComment(id);
-    QCOMPARE(rig.panel->commentAwaitingDelete(), id);
-    rig.panel->cancelDeleteComment();
-    rig.panel->askDeleteComment(id);
-    rig.panel->confirmDeleteComment();
+    rig.panel->commentThread()->askDeleteComment(id);
+    QCOMPARE(rig.panel->commentThread()->commentAwaitingDelete(), id);
+    rig.panel->commentThread()->cancelDeleteComment();
+    rig.panel->commentThread()->askDeleteComment(id);
+    rig.panel->commentThread()->confirmDeleteComment();
     QVERIFY(rig.finished(QStringLiteral("deleteComment")));
     QCOMPARE(rig.issue(0)->comments.size(), 1);
 
     // A refused post keeps the text and shows GitHub's message.
     rig.fake.setFault(QStringLiteral("POST /repos/:owner/:repo/issues/:number/comments"),
                       fakegithub::Fault::withStatus(422, R"({"message":"Body is too long"})"));
-    rig.panel->setCommentText(QStringLiteral("again"));
-    rig.panel->postComment();
+    rig.panel->commentThread()->setCommentText(QStringLiteral("again"));
+    rig.panel->commentThread()->postComment();
     QVERIFY(!rig.finished(QStringLiteral("post")));
-    QVERIFY(!rig.panel->postError().isEmpty());
-    QCOMPARE(rig.panel->commentText(), QStringLiteral("again"));
+    QVERIFY(!rig.panel->commentThread()->postError().isEmpty());
+    QCOMPARE(rig.panel->commentThread()->commentText(), QStringLiteral("again"));
 }
 
 void CardPanelViewModelTest::closeReopenAndDelete()
@@ -316,17 +322,17 @@ void CardPanelViewModelTest::offlineQueuesAndBlocks()
     QVERIFY(rig.panel->offline());
     QVERIFY(rig.panel->blocked());
     // Preview and comment edits need GitHub now.
-    rig.panel->setCommentText(QStringLiteral("from the train"));
-    rig.panel->preview();
-    QVERIFY(!rig.panel->rendering());
-    rig.panel->askDeleteComment(5);
-    QCOMPARE(rig.panel->commentAwaitingDelete(), 0);
+    rig.panel->commentThread()->setCommentText(QStringLiteral("from the train"));
+    rig.panel->commentThread()->preview();
+    QVERIFY(!rig.panel->commentThread()->rendering());
+    rig.panel->commentThread()->askDeleteComment(5);
+    QCOMPARE(rig.panel->commentThread()->commentAwaitingDelete(), 0);
     // A post is queued and shows as a pending box, not as a card change.
-    rig.panel->postComment();
+    rig.panel->commentThread()->postComment();
     QVERIFY(rig.finished(QStringLiteral("post")));
-    QCOMPARE(rig.panel->commentText(), QString());
-    QCOMPARE(rig.panel->pendingComments().size(), 1);
-    const QVariantMap box = rig.panel->pendingComments().first().toMap();
+    QCOMPARE(rig.panel->commentThread()->commentText(), QString());
+    QCOMPARE(rig.panel->commentThread()->pendingComments().size(), 1);
+    const QVariantMap box = rig.panel->commentThread()->pendingComments().first().toMap();
     QCOMPARE(box.value(QStringLiteral("body")).toString(), QStringLiteral("from the train"));
     QCOMPARE(box.value(QStringLiteral("actions")).toString(), QStringLiteral("undo"));
     QVERIFY(rig.panel->cardChanges().isEmpty());
@@ -336,7 +342,7 @@ void CardPanelViewModelTest::offlineQueuesAndBlocks()
     QVERIFY(!rig.panel->deleting());
     // Undo takes the queued comment back.
     rig.panel->review()->discard(box.value(QStringLiteral("id")).toString());
-    QCOMPARE(rig.panel->pendingComments().size(), 0);
+    QCOMPARE(rig.panel->commentThread()->pendingComments().size(), 0);
 }
 
 void CardPanelViewModelTest::localCardDeletedOffline()
@@ -408,7 +414,7 @@ void CardPanelViewModelTest::panelStateResetsWhenCardChanges()
     rig.panel->labelPicker()->toggle();
     rig.panel->beginBodyEdit();
     rig.panel->setBodyDraft(QStringLiteral("half written"));
-    rig.panel->setCommentText(QStringLiteral("draft comment"));
+    rig.panel->commentThread()->setCommentText(QStringLiteral("draft comment"));
     // A refresh brings a new title: the description draft goes, the picker stays, and the
     // comment being written stays the user's.
     rig.issue(0)->title = QStringLiteral("Renamed elsewhere");
@@ -416,8 +422,86 @@ void CardPanelViewModelTest::panelStateResetsWhenCardChanges()
     QCOMPARE(rig.panel->title(), QStringLiteral("Renamed elsewhere"));
     QVERIFY(!rig.panel->editingBody());
     QCOMPARE(rig.panel->bodyDraft(), QStringLiteral("Body 1"));
-    QCOMPARE(rig.panel->commentText(), QStringLiteral("draft comment"));
+    QCOMPARE(rig.panel->commentThread()->commentText(), QStringLiteral("draft comment"));
     QVERIFY(rig.panel->labelPicker()->isOpen());
+}
+
+namespace {
+
+// A spy on every change signal of `object`, by the signal's name.
+std::map<QByteArray, std::unique_ptr<QSignalSpy>> spyOnAll(QObject *object)
+{
+    std::map<QByteArray, std::unique_ptr<QSignalSpy>> spies;
+    const QMetaObject *meta = object->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal && method.name().endsWith("Changed"))
+            spies[method.name()] = std::make_unique<QSignalSpy>(object, method);
+    }
+    return spies;
+}
+
+QStringList fired(const std::map<QByteArray, std::unique_ptr<QSignalSpy>> &spies)
+{
+    QStringList names;
+    for (const auto &[name, spy] : spies)
+        for (int i = 0; i < spy->count(); ++i)
+            names << QString::fromLatin1(name);
+    return names;
+}
+
+} // namespace
+
+void CardPanelViewModelTest::typingNotifiesOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("panelSignals");
+    QTest::addColumn<QStringList>("commentSignals");
+    // A keystroke changes its draft and nothing else, in either view-model.
+    QTest::newRow("comment") << "comment" << QStringList{}
+                             << QStringList{QStringLiteral("commentTextChanged")};
+    QTest::newRow("title") << "title" << QStringList{QStringLiteral("titleDraftChanged")} << QStringList{};
+    QTest::newRow("description") << "description" << QStringList{QStringLiteral("bodyDraftChanged")}
+                                 << QStringList{};
+    QTest::newRow("comment edit") << "commentEdit" << QStringList{}
+                                  << QStringList{QStringLiteral("editCommentDraftChanged")};
+}
+
+void CardPanelViewModelTest::typingNotifiesOnlyWhatChanged()
+{
+    QFETCH(QString, field);
+    QFETCH(QStringList, panelSignals);
+    QFETCH(QStringList, commentSignals);
+    PanelRig rig;
+    rig.open(0);
+    CardCommentsViewModel *comments = rig.panel->commentThread();
+    QTRY_VERIFY(!comments->commentsLoading());
+    if (field == QLatin1String("title"))
+        rig.panel->beginTitleEdit();
+    if (field == QLatin1String("description"))
+        rig.panel->beginBodyEdit();
+    if (field == QLatin1String("commentEdit"))
+        comments->beginEditComment(42);
+    const auto type = [&](const QString &text) {
+        if (field == QLatin1String("comment"))
+            comments->setCommentText(text);
+        else if (field == QLatin1String("title"))
+            rig.panel->setTitleDraft(text);
+        else if (field == QLatin1String("description"))
+            rig.panel->setBodyDraft(text);
+        else
+            comments->setEditCommentDraft(text);
+    };
+    type(QStringLiteral("Fi"));
+    const auto panelSpies = spyOnAll(rig.panel.get());
+    const auto commentSpies = spyOnAll(comments);
+    type(QStringLiteral("Fix"));
+    QCOMPARE(fired(panelSpies), panelSignals);
+    QCOMPARE(fired(commentSpies), commentSignals);
+    // The same text again says nothing at all.
+    type(QStringLiteral("Fix"));
+    QCOMPARE(fired(panelSpies), panelSignals);
+    QCOMPARE(fired(commentSpies), commentSignals);
 }
 
 QTEST_GUILESS_MAIN(CardPanelViewModelTest)

@@ -34,6 +34,20 @@ Rectangle {
     }
     HoverHandler { id: hover }
 
+    // Undoing a posted comment deletes it on GitHub, for everyone: the user says so first.
+    readonly property bool confirming: bar.history.confirming
+    onConfirmingChanged: bar.confirming ? undoConfirm.open() : undoConfirm.close()
+    ConfirmDialog {
+        id: undoConfirm
+        objectName: "undoConfirm"
+        title: qsTr("Delete this comment?")
+        bodyText: qsTr("Undo deletes the comment on GitHub, for everyone who reads the issue.")
+        confirmText: qsTr("Delete")
+        cancelText: qsTr("Keep")
+        onConfirmed: bar.history.confirmUndo()
+        onClosed: if (bar.history.confirming) bar.history.cancelUndo()
+    }
+
     RowLayout {
         id: row
         anchors.fill: parent
@@ -63,17 +77,18 @@ Rectangle {
             objectName: "undoNoticeAction"
             variant: "link"
             size: "small"
-            text: bar.history.noticeAction
+            // The history names the action in English; the button says it in the reader's language.
+            text: bar.history.noticeAction === "Undo" ? qsTr("Undo") : qsTr("Redo")
             textColor: Theme.background
-            Accessible.name: bar.history.noticeAction + " (" + (bar.history.noticeAction === "Undo" ? "Ctrl+Z" : "Ctrl+Shift+Z") + ")"
+            Accessible.name: bar.history.noticeAction === "Undo" ? qsTr("Undo (Ctrl+Z)") : qsTr("Redo (Ctrl+Shift+Z)")
             onClicked: bar.history.noticeAction === "Undo" ? bar.history.undo() : bar.history.redo()
         }
         AppButton {
             id: closeButton
             variant: "ghost"; size: "icon"; iconName: "x"
             textColor: Theme.background
-            toolTipText: "Dismiss"
-            Accessible.name: "Dismiss"
+            toolTipText: qsTr("Dismiss")
+            Accessible.name: qsTr("Dismiss")
             onClicked: bar.history.dismissNotice()
         }
     }

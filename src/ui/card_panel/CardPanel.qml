@@ -14,7 +14,7 @@ Rectangle {
     property CardPanelViewModel model: app ? app.cardPanel : null
     property string itemId: ""
     property string projectId: ""
-    readonly property string offlineText: "Offline — reconnect to make changes"
+    readonly property string offlineText: qsTr("Offline — reconnect to make changes")
     signal closeRequested()
 
     implicitWidth: 420
@@ -83,15 +83,15 @@ Rectangle {
         AppButton {
             visible: panel.model && panel.model.url !== ""
             variant: "plain"; size: "icon"; iconName: "external-link"
-            toolTipText: "Open on GitHub"
-            Accessible.name: "Open on GitHub"
+            toolTipText: qsTr("Open on GitHub")
+            Accessible.name: qsTr("Open on GitHub")
             onClicked: panel.openLink(panel.model.url)
         }
         AppButton {
             objectName: "closePanel"
             variant: "plain"; size: "icon"; iconName: "x"
-            toolTipText: "Close"
-            Accessible.name: "Close"
+            toolTipText: qsTr("Close")
+            Accessible.name: qsTr("Close")
             onClicked: panel.closeRequested()
         }
     }
@@ -137,7 +137,7 @@ Rectangle {
                 }
                 AppButton {
                     variant: "link"; size: "small"
-                    text: "Dismiss"
+                    text: qsTr("Dismiss")
                     onClicked: panel.model.dismissEditError()
                 }
             }
@@ -160,7 +160,7 @@ Rectangle {
                 // Space or a Press edit it.
                 readonly property bool editable: panel.model !== null && !panel.model.readOnlyText
                 activeFocusOnTab: editable
-                Accessible.description: editable ? "Edit title" : ""
+                Accessible.description: editable ? qsTr("Edit title") : ""
                 Accessible.onPressAction: if (editable) panel.model.beginTitleEdit()
                 Keys.onReturnPressed: if (editable) panel.model.beginTitleEdit()
                 Keys.onEnterPressed: if (editable) panel.model.beginTitleEdit()
@@ -178,7 +178,7 @@ Rectangle {
                 objectName: "titleField"
                 visible: panel.model && panel.model.editingTitle
                 Layout.fillWidth: true
-                accessibleName: "Title"
+                accessibleName: qsTr("Title")
                 // Edited in the heading's own size, so the panel does not jump.
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
@@ -196,13 +196,13 @@ Rectangle {
                 visible: panel.model && panel.model.statusOptions.length > 0
                 Layout.fillWidth: true
                 spacing: 6
-                SectionLabel { text: "Status" }
+                SectionLabel { text: qsTr("Status") }
                 StatusSelect {
                     objectName: "statusSelect"
                     Layout.fillWidth: true
                     model: panel.model ? panel.model.statusOptions : []
                     currentIndex: panel.model ? panel.model.statusIndex : -1
-                    Accessible.name: "Status (move to column)"
+                    Accessible.name: qsTr("Status (move to column)")
                     onActivated: (index) => panel.model.moveTo(index)
                 }
             }
@@ -213,12 +213,12 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
                 RowLayout {
-                    SectionLabel { text: "Labels"; Layout.fillWidth: true }
+                    SectionLabel { text: qsTr("Labels"); Layout.fillWidth: true }
                     AppButton {
                         id: editLabelsButton
                         objectName: "editLabels"
                         variant: "plain"; size: "small"; iconName: "plus"
-                        text: "Edit labels"
+                        text: qsTr("Edit labels")
                         onClicked: panel.model.labelPicker.toggle()
                     }
                 }
@@ -235,16 +235,16 @@ Rectangle {
                             name: modelData.name
                             colorHex: modelData.color
                             focusPolicy: Qt.StrongFocus
-                            toolTipText: "Remove label"
+                            toolTipText: qsTr("Remove label")
                             toolTipShown: hovered
                             Accessible.role: Accessible.Button
-                            Accessible.name: "Remove label " + modelData.name
+                            Accessible.name: qsTr("Remove label %1").arg(modelData.name)
                             onClicked: panel.model.toggleLabel(pill.modelData.id)
                         }
                     }
                     BodyText {
                         visible: panel.model && panel.model.labels.length === 0
-                        text: "None"; muted: true; font.italic: true
+                        text: qsTr("None"); muted: true; font.italic: true
                     }
                 }
                 LabelPicker {
@@ -260,7 +260,7 @@ Rectangle {
             ColumnLayout {
                 visible: panel.model && panel.model.assignees.length > 0
                 spacing: 6
-                SectionLabel { text: "Assignees" }
+                SectionLabel { text: qsTr("Assignees") }
                 Repeater {
                     model: panel.model ? panel.model.assignees : []
                     delegate: RowLayout {
@@ -278,13 +278,13 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
                 RowLayout {
-                    SectionLabel { text: "Description"; Layout.fillWidth: true }
+                    SectionLabel { text: qsTr("Description"); Layout.fillWidth: true }
                     AppButton {
                         objectName: "editDescription"
                         visible: panel.model && !panel.model.readOnlyText && !panel.model.editingBody
                         variant: "plain"; size: "icon"; iconName: "pencil"
-                        toolTipText: "Edit description"
-                        Accessible.name: "Edit description"
+                        toolTipText: qsTr("Edit description")
+                        Accessible.name: qsTr("Edit description")
                         onClicked: panel.model.beginBodyEdit()
                     }
                 }
@@ -296,8 +296,8 @@ Rectangle {
                     visible: panel.model && panel.model.editingBody
                     Layout.fillWidth: true
                     Layout.preferredHeight: 8 * 20 + 16
-                    placeholderText: "Add a description…"
-                    accessibleName: "Description"
+                    placeholderText: qsTr("Add a description…")
+                    accessibleName: qsTr("Description")
                     text: panel.model ? panel.model.bodyDraft : ""
                     onTextChanged: if (visible && panel.model) panel.model.bodyDraft = text
                     onVisibleChanged: if (visible) forceActiveFocus()
@@ -311,7 +311,7 @@ Rectangle {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    text: panel.model && panel.model.body !== "" ? panel.model.body : "No description"
+                    text: panel.model && panel.model.body !== "" ? panel.model.body : qsTr("No description")
                     font.italic: panel.model && panel.model.body === ""
                     font.family: Theme.font.family
                     font.pixelSize: 14
@@ -321,7 +321,7 @@ Rectangle {
                     activeFocusOnTab: editable
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                    Accessible.description: editable ? "Edit description" : ""
+                    Accessible.description: editable ? qsTr("Edit description") : ""
                     Accessible.onPressAction: if (editable) panel.model.beginBodyEdit()
                     Keys.onReturnPressed: if (editable) panel.model.beginBodyEdit()
                     Keys.onEnterPressed: if (editable) panel.model.beginBodyEdit()
@@ -338,7 +338,7 @@ Rectangle {
             CommentsSection {
                 visible: panel.model && panel.model.hasThread
                 Layout.fillWidth: true
-                model: panel.model
+                model: panel.model ? panel.model.commentThread : null
                 offlineText: panel.offlineText
                 onOpenLink: (url) => panel.openLink(url)
             }

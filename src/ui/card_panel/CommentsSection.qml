@@ -8,7 +8,7 @@ import Quorvel.CardPanel
 // The card's comments from GitHub, its queued comments, and the composer.
 ColumnLayout {
     id: section
-    property CardPanelViewModel model: null
+    property CardCommentsViewModel model: null
     property string offlineText: ""
     signal openLink(string url)
     // Rich text takes its link colour from a style sheet, not from linkColor; the theme's primary
@@ -17,12 +17,12 @@ ColumnLayout {
     spacing: 10
 
     RowLayout {
-        SectionLabel { text: "Comments" }
+        SectionLabel { text: qsTr("Comments") }
         BodyText { text: section.model ? section.model.commentCount : ""; muted: true; small: true }
     }
     BodyText {
         visible: section.model && section.model.commentsLoading
-        text: "Loading comments…"; muted: true; small: true
+        text: qsTr("Loading comments…"); muted: true; small: true
     }
     BodyText {
         visible: section.model && section.model.commentsError !== ""
@@ -32,7 +32,7 @@ ColumnLayout {
     BodyText {
         visible: section.model && !section.model.commentsLoading && section.model.commentsError === ""
                  && section.model.comments.length === 0 && section.model.pendingComments.length === 0
-        text: "No comments yet"; muted: true; small: true; font.italic: true
+        text: qsTr("No comments yet"); muted: true; small: true; font.italic: true
     }
 
     Repeater {
@@ -52,23 +52,23 @@ ColumnLayout {
                 AppButton {
                     visible: comment.modelData.url !== ""
                     variant: "plain"; size: "icon"; iconName: "external-link"
-                    toolTipText: "Open on GitHub"; Accessible.name: "Open on GitHub"
+                    toolTipText: qsTr("Open on GitHub"); Accessible.name: qsTr("Open on GitHub")
                     onClicked: section.openLink(comment.modelData.url)
                 }
                 AppButton {
                     objectName: "editComment"
                     variant: "plain"; size: "icon"; iconName: "pencil"
                     opacity: section.model.blocked ? 0.5 : 1
-                    toolTipText: section.model.blocked ? section.offlineText : "Edit comment"
-                    Accessible.name: section.model.blocked ? section.offlineText : "Edit comment"
+                    toolTipText: section.model.blocked ? section.offlineText : qsTr("Edit comment")
+                    Accessible.name: section.model.blocked ? section.offlineText : qsTr("Edit comment")
                     onClicked: section.model.beginEditComment(comment.modelData.id)
                 }
                 AppButton {
                     objectName: "deleteComment"
                     variant: "plain"; size: "icon"; iconName: "trash"
                     opacity: section.model.blocked ? 0.5 : 1
-                    toolTipText: section.model.blocked ? section.offlineText : "Delete comment"
-                    Accessible.name: section.model.blocked ? section.offlineText : "Delete comment"
+                    toolTipText: section.model.blocked ? section.offlineText : qsTr("Delete comment")
+                    Accessible.name: section.model.blocked ? section.offlineText : qsTr("Delete comment")
                     onClicked: section.model.askDeleteComment(comment.modelData.id)
                 }
             }
@@ -88,19 +88,19 @@ ColumnLayout {
                 visible: comment.editing
                 Layout.fillWidth: true
                 Layout.preferredHeight: 4 * 20 + 16
-                accessibleName: "Edit comment"
+                accessibleName: qsTr("Edit comment")
                 text: comment.editing ? section.model.editCommentDraft : ""
                 onTextChanged: if (comment.editing) section.model.editCommentDraft = text
             }
             RowLayout {
                 visible: comment.editing
                 AppButton {
-                    text: "Save"; size: "small"
+                    text: qsTr("Save"); size: "small"
                     enabled: !section.model.blocked && !section.model.savingComment
                              && section.model.editCommentDraft.trim() !== ""
                     onClicked: section.model.saveComment()
                 }
-                AppButton { text: "Cancel"; size: "small"; variant: "plain"; onClicked: section.model.cancelEditComment() }
+                AppButton { text: qsTr("Cancel"); size: "small"; variant: "plain"; onClicked: section.model.cancelEditComment() }
             }
         }
     }
@@ -121,13 +121,13 @@ ColumnLayout {
     RowLayout {
         spacing: 4
         AppButton {
-            text: "Write"; size: "small"
+            text: qsTr("Write"); size: "small"
             variant: section.model && section.model.commentMode === "write" ? "secondary" : "plain"
             onClicked: section.model.commentMode = "write"
         }
         AppButton {
             objectName: "previewButton"
-            text: section.model && section.model.rendering ? "Rendering…" : "Preview"
+            text: section.model && section.model.rendering ? qsTr("Rendering…") : qsTr("Preview")
             size: "small"
             variant: section.model && section.model.commentMode === "preview" ? "secondary" : "plain"
             enabled: section.model && !section.model.blocked && !section.model.rendering
@@ -141,7 +141,7 @@ ColumnLayout {
         visible: section.model && section.model.commentMode === "write"
         Layout.fillWidth: true
         Layout.preferredHeight: 3 * 20 + 16
-        placeholderText: "Add a comment…"
+        placeholderText: qsTr("Add a comment…")
         text: section.model ? section.model.commentText : ""
         onTextChanged: if (section.model && section.model.commentText !== text) section.model.commentText = text
     }
@@ -157,7 +157,7 @@ ColumnLayout {
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
             wrapMode: Text.Wrap
             textFormat: section.model && section.model.previewHtml !== "" ? Text.RichText : Text.PlainText
-            text: section.model && section.model.previewHtml !== "" ? section.linkStyle + section.model.previewHtml : "Nothing to preview"
+            text: section.model && section.model.previewHtml !== "" ? section.linkStyle + section.model.previewHtml : qsTr("Nothing to preview")
             color: section.model && section.model.previewHtml !== "" ? Theme.foreground : Theme.mutedForeground
             font.family: Theme.font.family
             font.pixelSize: 14
@@ -168,9 +168,9 @@ ColumnLayout {
         objectName: "postComment"
         Layout.alignment: Qt.AlignRight
         size: "small"; iconName: "send"
-        text: section.model && section.model.posting ? "Posting…" : "Post comment"
+        text: section.model && section.model.posting ? qsTr("Posting…") : qsTr("Post comment")
         enabled: section.model && !section.model.posting && section.model.commentText.trim() !== ""
-        toolTipText: section.model && section.model.offline ? "Offline: the comment is posted when you reconnect" : ""
+        toolTipText: section.model && section.model.offline ? qsTr("Offline: the comment is posted when you reconnect") : ""
         onClicked: section.model.postComment()
     }
     Repeater {
@@ -187,8 +187,8 @@ ColumnLayout {
 
     ConfirmDialog {
         id: deleteDialog
-        title: "Delete this comment?"
-        confirmText: "Delete"
+        title: qsTr("Delete this comment?")
+        confirmText: qsTr("Delete")
         onConfirmed: section.model.confirmDeleteComment()
         onClosed: if (section.askingDelete) section.model.cancelDeleteComment()
     }

@@ -10,12 +10,8 @@
 #include "github/connectivity_monitor.h"
 #include "github/errors.h"
 #include "ui/card_panel/card_panel_rules.h"
-#include "ui/sanitiser/html_sanitiser.h"
 
 #include <QCoroTimer>
-#include <QDateTime>
-#include <QJsonArray>
-#include <QLocale>
 #include <QTimer>
 
 namespace quorvel {
@@ -44,31 +40,37 @@ QVariantMap changeMap(const Change &change, const std::optional<QString> &busyId
 
 } // namespace
 
+template <typename T>
+void CardPanelViewModel::assign(T &field, const T &value, void (CardPanelViewModel::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*changed)();
+}
+
 CardPanelViewModel::CardPanelViewModel(CardPanelDeps deps, QObject *parent)
-    : QObject(parent), m_deps(std::move(deps)), m_items(m_deps.cache), m_columns(m_deps.cache),
-      m_commentsQuery(m_deps.cache)
+    : QObject(parent), m_deps(std::move(deps)), m_items(m_deps.cache), m_columns(m_deps.cache)
 {
     m_review = m_deps.review ? m_deps.review : new ReviewActions(m_deps.queue, m_deps.mutations, this);
     connect(&m_items, &QueryObserver::changed, this, &CardPanelViewModel::recompute);
     connect(&m_columns, &QueryObserver::changed, this, &CardPanelViewModel::recompute);
-    connect(&m_commentsQuery, &QueryObserver::changed, this, &CardPanelViewModel::updateComments);
     m_labelPicker = new CardLabelPicker(m_deps.cache, m_deps.labelsQuery, this);
     connect(m_labelPicker, &CardLabelPicker::chosen, this, &CardPanelViewModel::toggleLabel);
+    m_comments = new CardCommentsViewModel(m_deps, m_review, this);
+    connect(m_comments, &CardCommentsViewModel::actionFinished, this, &CardPanelViewModel::actionFinished);
     if (m_deps.queue)
         connect(m_deps.queue, &ChangeQueue::changed, this, [this] { recompute(); });
     if (m_deps.monitor)
-        connect(m_deps.monitor, &ConnectivityMonitor::onlineChanged, this, [this] {
-            Q_EMIT cardChanged();
-            Q_EMIT panelChanged();
-        });
+        connect(m_deps.monitor, &ConnectivityMonitor::onlineChanged, this,
+                &CardPanelViewModel::updateDerived);
     if (m_deps.mutations)
         connect(m_deps.mutations->convertState(), &MutationState::changed, this, [this] {
             if (!m_convertPhase.isEmpty())
-                setPanel([this] {
-                    m_convertPhase = m_deps.mutations->convertState()->isPaused() ? QStringLiteral("waiting")
-                                                                                  : QStringLiteral("running");
-                });
+                setConvertPhase(m_deps.mutations->convertState()->isPaused() ? QStringLiteral("waiting")
+                                                                             : QStringLiteral("running"));
         });
+    updateDerived();
 }
 
 CardPanelViewModel::~CardPanelViewModel()
@@ -83,6 +85,7 @@ void CardPanelViewModel::setProjectId(const QString &projectId)
         return;
     commitOpenEdits();
     m_projectId = projectId;
+    Q_EMIT projectIdChanged();
     // The panel only reads what the board view loads; it never fetches the board itself.
     m_items.setQuery(query_keys::projectItems(projectId), {}, false);
     m_columns.setQuery(query_keys::projectColumns(projectId), {}, false);
@@ -96,18 +99,16 @@ void CardPanelViewModel::setItemId(const QString &itemId)
     // A click on another card, or the panel closing, is not a cancel: what was typed is sent.
     commitOpenEdits();
     m_itemId = itemId;
+    Q_EMIT itemIdChanged();
     ++m_generation;
     // A new card: nothing of the last one's actions or confirmations carries over.
-    m_commentAwaitingDelete = 0;
-    m_postError.clear();
-    m_previewError.clear();
-    m_commentActionError.clear();
-    m_convertError.clear();
-    m_deleteError.clear();
-    m_editError.clear();
-    m_posting = m_rendering = m_savingComment = m_deleting = false;
-    m_sendingIssueEdit = 0;
-    m_convertPhase.clear();
+    m_comments->startOver();
+    assign(m_convertError, QString(), &CardPanelViewModel::convertErrorChanged);
+    assign(m_deleteError, QString(), &CardPanelViewModel::deleteErrorChanged);
+    assign(m_editError, QString(), &CardPanelViewModel::editErrorChanged);
+    assign(m_deleting, false, &CardPanelViewModel::deletingChanged);
+    changeSendingIssueEdit(-m_sendingIssueEdit);
+    setConvertPhase(QString());
     recompute();
 }
 
@@ -117,8 +118,7 @@ void CardPanelViewModel::setHomeRepo(const QString &fullName)
         return;
     m_homeRepo = fullName;
     m_labelPicker->setHomeRepo(fullName);
-    Q_EMIT cardChanged();
-    Q_EMIT panelChanged();
+    Q_EMIT homeRepoChanged();
 }
 
 void CardPanelViewModel::setHomeRepoId(const QString &nodeId)
@@ -126,8 +126,8 @@ void CardPanelViewModel::setHomeRepoId(const QString &nodeId)
     if (nodeId == m_homeRepoId)
         return;
     m_homeRepoId = nodeId;
-    Q_EMIT cardChanged();
-    Q_EMIT panelChanged();
+    Q_EMIT homeRepoIdChanged();
+    updateDerived();
 }
 
 QString CardPanelViewModel::statusFieldId() const
@@ -137,77 +137,108 @@ QString CardPanelViewModel::statusFieldId() const
 
 void CardPanelViewModel::recompute()
 {
-    m_fields = m_columns.dataAs<ProjectColumns>();
+    const std::optional<ProjectColumns> fields = m_columns.dataAs<ProjectColumns>();
+    const bool fieldsChanged = fields != m_fields;
+    m_fields = fields;
     const CardList cached = m_items.dataAs<CardList>().value_or(CardList{});
     const ChangeList all = m_deps.queue ? m_deps.queue->getOps() : ChangeList{};
     const std::optional<QString> busy = m_deps.queue ? m_deps.queue->getBusyId() : std::nullopt;
     const BoardChangeView view = boardChangeView(all, m_projectId, cached);
-    m_card.reset();
+    std::optional<Card> card;
     for (const Card &c : view.cards) {
         if (c.itemId == m_itemId) {
-            m_card = c;
+            card = c;
             break;
         }
     }
+    const bool cardChangedNow = card != m_card;
+    m_card = card;
     m_labelPicker->setCard(m_card);
     m_ownChanges = changesOfCard(view.ops, m_itemId);
-    m_cardChanges.clear();
-    m_pendingComments.clear();
+    QVariantList cardChanges;
+    QVariantList pendingComments;
     for (const Change &change : std::as_const(m_ownChanges)) {
         if (change.kind == ChangeKind::Comment)
-            m_pendingComments << changeMap(change, busy);
+            pendingComments << changeMap(change, busy);
         else
-            m_cardChanges << changeMap(change, busy);
+            cardChanges << changeMap(change, busy);
     }
+    assign(m_cardChanges, cardChanges, &CardPanelViewModel::cardChangesChanged);
 
     const QString key =
         m_card ? m_card->itemId + QChar(0) + m_card->title + QChar(0) + m_card->body : QString();
     if (key != m_resetKey) {
         m_resetKey = key;
-        const QString shownItem = m_card ? m_card->itemId : QString();
-        const bool otherCard = shownItem != m_resetItemId;
-        if (otherCard) {
-            // A comment being written stays with its card until it is posted or cleared.
-            if (!m_resetItemId.isEmpty() && !m_commentText.isEmpty())
-                m_commentDrafts.insert(m_resetItemId, m_commentText);
-            else
-                m_commentDrafts.remove(m_resetItemId);
-            m_resetItemId = shownItem;
-        }
-        resetPanelState(otherCard);
+        resetDrafts();
     }
-    if (m_card && hasThread(*m_card) && m_deps.commentsQuery) {
-        const QuerySpec query = m_deps.commentsQuery(*m_card->sourceRepoFullName, m_card->issueNumber);
-        if (!m_commentsQuery.hasKey() || m_commentsQuery.key() != query.key)
-            m_commentsQuery.setQuery(query.key, query.loader, query.enabled);
-    } else if (m_commentsQuery.hasKey()) {
-        m_commentsQuery.reset();
-    }
-    updateComments();
-    Q_EMIT cardChanged();
-    Q_EMIT panelChanged();
+    if (fieldsChanged)
+        Q_EMIT statusFieldChanged();
+    if (cardChangedNow)
+        Q_EMIT cardChanged();
+    m_comments->showCard(m_card, pendingComments, local());
+    updateDerived();
 }
 
-void CardPanelViewModel::resetPanelState(bool otherCard)
+void CardPanelViewModel::updateDerived()
 {
-    m_editingTitle = false;
-    m_titleDraft = title();
-    m_editingBody = false;
-    m_bodyDraft = body();
-    // The comment being written is the user's until they post or clear it: a refresh of the
-    // same card leaves it, and another card keeps it for when this one opens again.
-    if (!otherCard) {
-        m_confirmingDelete = false;
-        updateHold();
-        return;
-    }
-    m_commentText = m_commentDrafts.take(m_resetItemId);
-    m_commentMode = QStringLiteral("write");
-    m_previewHtml.reset();
-    m_editingCommentId = 0;
-    m_editCommentDraft.clear();
-    m_confirmingDelete = false;
+    assign(
+        m_statusIndex,
+        [this] {
+            if (!m_card || !m_fields || !m_fields->statusField || !m_card->statusOptionId)
+                return -1;
+            const auto &options = m_fields->statusField->options;
+            for (int i = 0; i < options.size(); ++i) {
+                if (options[i].id == *m_card->statusOptionId)
+                    return i;
+            }
+            return -1;
+        }(),
+        &CardPanelViewModel::statusIndexChanged);
+    assign(m_offline, m_deps.monitor && !m_deps.monitor->isOnline(), &CardPanelViewModel::offlineChanged);
+    assign(m_blocked, m_offline || local(), &CardPanelViewModel::blockedChanged);
+    assign(m_canConvert, !m_blocked && !m_homeRepoId.isEmpty() && m_convertPhase.isEmpty(),
+           &CardPanelViewModel::canConvertChanged);
+    assign(m_convertToolTip,
+           local()     ? tr("Available once this card has synced to GitHub")
+           : m_offline ? tr("Offline — reconnect to make changes")
+                       : QString(),
+           &CardPanelViewModel::convertToolTipChanged);
+}
+
+void CardPanelViewModel::resetDrafts()
+{
+    // The card or its texts changed: the drafts start again from what the card says now.
+    setEditingTitle(false);
+    assign(m_titleDraft, title(), &CardPanelViewModel::titleDraftChanged);
+    setEditingBody(false);
+    assign(m_bodyDraft, body(), &CardPanelViewModel::bodyDraftChanged);
+    assign(m_confirmingDelete, false, &CardPanelViewModel::confirmingDeleteChanged);
+}
+
+void CardPanelViewModel::setEditingTitle(bool editing)
+{
+    assign(m_editingTitle, editing, &CardPanelViewModel::editingTitleChanged);
     updateHold();
+}
+
+void CardPanelViewModel::setEditingBody(bool editing)
+{
+    assign(m_editingBody, editing, &CardPanelViewModel::editingBodyChanged);
+    updateHold();
+}
+
+void CardPanelViewModel::setConvertPhase(const QString &phase)
+{
+    assign(m_convertPhase, phase, &CardPanelViewModel::convertPhaseChanged);
+    updateDerived();
+}
+
+void CardPanelViewModel::changeSendingIssueEdit(int by)
+{
+    const bool was = sendingIssueEdit();
+    m_sendingIssueEdit += by;
+    if (was != sendingIssueEdit())
+        Q_EMIT sendingIssueEditChanged();
 }
 
 void CardPanelViewModel::commitOpenEdits()
@@ -224,47 +255,14 @@ void CardPanelViewModel::commitOpenEdits()
 
 void CardPanelViewModel::updateHold()
 {
-    const bool hold = m_editingTitle || m_editingBody || !m_commentText.isEmpty() || m_editingCommentId != 0;
+    // The comments hold the board for their own typing.
+    const bool hold = m_editingTitle || m_editingBody;
     if (hold && !m_releaseHold && m_deps.gate) {
         m_releaseHold = m_deps.gate->holdAutoRefresh();
     } else if (!hold && m_releaseHold) {
         m_releaseHold();
         m_releaseHold = nullptr;
     }
-}
-
-void CardPanelViewModel::updateComments()
-{
-    m_comments.clear();
-    m_commentsLoading = false;
-    m_commentsError.clear();
-    if (m_commentsQuery.hasKey()) {
-        const QueryState state = m_commentsQuery.state();
-        m_commentsLoading = !state.hasData() && state.isFetching();
-        if (!state.hasData() && state.error) {
-            const QString message = errorMessage(state.error);
-            m_commentsError = message.isEmpty() ? QStringLiteral("Failed to load comments") : message;
-        }
-        const QJsonArray records = state.data.toJsonArray();
-        for (const QJsonValue &record : records) {
-            const PanelComment c = commentFromJson(record.toObject());
-            m_comments << QVariantMap{{QStringLiteral("id"), c.id},
-                                      {QStringLiteral("login"), c.login},
-                                      {QStringLiteral("avatarUrl"), c.avatarUrl},
-                                      {QStringLiteral("time"), commentTime(c.createdAt)},
-                                      {QStringLiteral("url"), c.url},
-                                      {QStringLiteral("html"), c.html},
-                                      {QStringLiteral("body"), c.body}};
-        }
-    }
-    Q_EMIT commentsChanged();
-}
-
-void CardPanelViewModel::setPanel(const std::function<void()> &change)
-{
-    change();
-    updateHold();
-    Q_EMIT panelChanged();
 }
 
 QVariantList CardPanelViewModel::labels() const
@@ -300,31 +298,9 @@ QVariantList CardPanelViewModel::statusOptions() const
     return list;
 }
 
-int CardPanelViewModel::statusIndex() const
-{
-    if (!m_card || !m_fields || !m_fields->statusField || !m_card->statusOptionId)
-        return -1;
-    const auto &options = m_fields->statusField->options;
-    for (int i = 0; i < options.size(); ++i) {
-        if (options[i].id == *m_card->statusOptionId)
-            return i;
-    }
-    return -1;
-}
-
 bool CardPanelViewModel::local() const
 {
     return m_card ? isLocalCard(*m_card) : isLocalItemId(m_itemId);
-}
-
-bool CardPanelViewModel::offline() const
-{
-    return m_deps.monitor && !m_deps.monitor->isOnline();
-}
-
-bool CardPanelViewModel::blocked() const
-{
-    return offline() || local();
 }
 
 bool CardPanelViewModel::threaded() const
@@ -346,56 +322,16 @@ bool CardPanelViewModel::cardChangesHaveProblem() const
     return false;
 }
 
-bool CardPanelViewModel::canConvert() const
-{
-    return !blocked() && !m_homeRepoId.isEmpty() && m_convertPhase.isEmpty();
-}
-
-QString CardPanelViewModel::convertToolTip() const
-{
-    if (local())
-        return QStringLiteral("Available once this card has synced to GitHub");
-    if (offline())
-        return QStringLiteral("Offline — reconnect to make changes");
-    return {};
-}
-
 void CardPanelViewModel::setTitleDraft(const QString &text)
 {
     if (text != m_titleDraft)
-        setPanel([&] { m_titleDraft = text; });
+        assign(m_titleDraft, text, &CardPanelViewModel::titleDraftChanged);
 }
 
 void CardPanelViewModel::setBodyDraft(const QString &text)
 {
     if (text != m_bodyDraft)
-        setPanel([&] { m_bodyDraft = text; });
-}
-
-void CardPanelViewModel::setCommentText(const QString &text)
-{
-    if (text != m_commentText)
-        setPanel([&] { m_commentText = text; });
-}
-
-void CardPanelViewModel::setCommentMode(const QString &mode)
-{
-    if (mode != m_commentMode)
-        setPanel([&] { m_commentMode = mode; });
-}
-
-void CardPanelViewModel::setEditCommentDraft(const QString &text)
-{
-    if (text != m_editCommentDraft)
-        setPanel([&] { m_editCommentDraft = text; });
-}
-
-QString CardPanelViewModel::commentTime(const QString &isoTime) const
-{
-    const QDateTime time = QDateTime::fromString(isoTime, Qt::ISODate);
-    if (!time.isValid())
-        return isoTime;
-    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+        assign(m_bodyDraft, text, &CardPanelViewModel::bodyDraftChanged);
 }
 
 // --- Title and description ---------------------------------------------------------------------
@@ -404,10 +340,8 @@ void CardPanelViewModel::beginTitleEdit()
 {
     if (!m_card || readOnlyText())
         return;
-    setPanel([this] {
-        m_editingTitle = true;
-        m_titleDraft = title();
-    });
+    assign(m_titleDraft, title(), &CardPanelViewModel::titleDraftChanged);
+    setEditingTitle(true);
 }
 
 void CardPanelViewModel::commitTitle()
@@ -415,30 +349,24 @@ void CardPanelViewModel::commitTitle()
     if (!m_editingTitle || !m_card)
         return;
     const std::optional<QString> send = titleToSend(m_card->title, m_titleDraft);
-    setPanel([this] {
-        m_editingTitle = false;
-        m_titleDraft = title();
-    });
+    setEditingTitle(false);
+    assign(m_titleDraft, title(), &CardPanelViewModel::titleDraftChanged);
     if (send)
         sendText(true, *send, m_deferSends);
 }
 
 void CardPanelViewModel::cancelTitle()
 {
-    setPanel([this] {
-        m_editingTitle = false;
-        m_titleDraft = title();
-    });
+    setEditingTitle(false);
+    assign(m_titleDraft, title(), &CardPanelViewModel::titleDraftChanged);
 }
 
 void CardPanelViewModel::beginBodyEdit()
 {
     if (!m_card || readOnlyText())
         return;
-    setPanel([this] {
-        m_editingBody = true;
-        m_bodyDraft = body();
-    });
+    assign(m_bodyDraft, body(), &CardPanelViewModel::bodyDraftChanged);
+    setEditingBody(true);
 }
 
 void CardPanelViewModel::commitBody()
@@ -446,17 +374,15 @@ void CardPanelViewModel::commitBody()
     if (!m_editingBody || !m_card)
         return;
     const std::optional<QString> send = bodyToSend(m_card->body, m_bodyDraft);
-    setPanel([this] { m_editingBody = false; });
+    setEditingBody(false);
     if (send)
         sendText(false, *send, m_deferSends);
 }
 
 void CardPanelViewModel::cancelBody()
 {
-    setPanel([this] {
-        m_editingBody = false;
-        m_bodyDraft = body();
-    });
+    setEditingBody(false);
+    assign(m_bodyDraft, body(), &CardPanelViewModel::bodyDraftChanged);
 }
 
 QCoro::Task<> CardPanelViewModel::sendText(bool isTitle, QString text, bool later)
@@ -501,15 +427,13 @@ QCoro::Task<> CardPanelViewModel::sendText(bool isTitle, QString text, bool late
         // The board mutations roll the card back; the panel shows the card as the board has it,
         // and says why.
         const QString message = errorMessage(std::current_exception());
-        const QString what = isTitle ? QStringLiteral("Couldn't save the title")
-                                     : QStringLiteral("Couldn't save the description");
+        const QString what = isTitle ? tr("Couldn't save the title") : tr("Couldn't save the description");
         if (self && self->m_generation == generation) {
             self->showEditError(what, message);
             Q_EMIT self->actionFinished(isTitle ? QStringLiteral("title") : QStringLiteral("body"), false);
         } else if (self) {
             // The panel has moved on to another card: the board says it.
-            Q_EMIT self->boardNotice(what + QStringLiteral(" of \u201C") + card.title +
-                                     QStringLiteral("\u201D: ") + message);
+            Q_EMIT self->boardNotice(tr("%1 of “%2”: %3").arg(what, card.title, message));
         }
         co_return;
     }
@@ -547,7 +471,7 @@ QCoro::Task<> CardPanelViewModel::runMove(QString optionId, QString optionName)
     if (!self)
         co_return;
     if (error && self->m_generation == generation)
-        self->showEditError(QStringLiteral("Couldn't move the card to ") + optionName, errorMessage(error));
+        self->showEditError(tr("Couldn't move the card to %1").arg(optionName), errorMessage(error));
     Q_EMIT self->actionFinished(QStringLiteral("move"), !error);
 }
 
@@ -587,210 +511,11 @@ QCoro::Task<> CardPanelViewModel::runLabel(LabelAction action, Label label)
     if (!self)
         co_return;
     if (error && self->m_generation == generation)
-        self->showEditError((action == LabelAction::Add ? QStringLiteral("Couldn't add the label ")
-                                                        : QStringLiteral("Couldn't remove the label ")) +
-                                label.name,
+        self->showEditError((action == LabelAction::Add ? tr("Couldn't add the label %1")
+                                                        : tr("Couldn't remove the label %1"))
+                                .arg(label.name),
                             errorMessage(error));
     Q_EMIT self->actionFinished(QStringLiteral("label"), !error);
-}
-
-// --- Comments ----------------------------------------------------------------------------------
-
-void CardPanelViewModel::preview()
-{
-    const QString text = m_commentText.trimmed();
-    if (blocked() || m_rendering || text.isEmpty())
-        return;
-    runPreview(text);
-}
-
-QCoro::Task<> CardPanelViewModel::runPreview(QString text)
-{
-    if (!m_deps.mutations || !m_card)
-        co_return;
-    QPointer<CardPanelViewModel> self(this);
-    const quint64 generation = m_generation;
-    setPanel([this] {
-        m_rendering = true;
-        m_previewError.clear();
-    });
-    PreviewMarkdownInput input{text, m_card->sourceRepoFullName};
-    std::exception_ptr error;
-    MutationResult result;
-    try {
-        QCoro::Task<MutationResult> rendering = m_deps.mutations->previewMarkdown(input);
-        result = co_await rendering;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || self->m_generation != generation)
-        co_return;
-    self->setPanel([&] {
-        self->m_rendering = false;
-        if (error) {
-            const QString message = errorMessage(error);
-            self->m_previewError =
-                message.isEmpty() ? QStringLiteral("Failed to render markdown preview") : message;
-        } else {
-            self->m_previewHtml = sanitiseHtml(result.html);
-            self->m_commentMode = QStringLiteral("preview");
-        }
-    });
-    Q_EMIT self->actionFinished(QStringLiteral("preview"), !error);
-}
-
-void CardPanelViewModel::postComment()
-{
-    const QString text = m_commentText.trimmed();
-    if (m_posting || text.isEmpty() || !m_card || !hasThread(*m_card))
-        return;
-    runPost(text);
-}
-
-QCoro::Task<> CardPanelViewModel::runPost(QString text)
-{
-    if (!m_deps.mutations)
-        co_return;
-    QPointer<CardPanelViewModel> self(this);
-    const quint64 generation = m_generation;
-    AddCommentInput input{m_card->itemId, *m_card->sourceRepoFullName, *m_card->issueNumber, text};
-    setPanel([this] {
-        m_posting = true;
-        m_postError.clear();
-    });
-    std::exception_ptr error;
-    try {
-        QCoro::Task<MutationResult> posting = m_deps.mutations->addComment(input);
-        co_await posting;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || self->m_generation != generation)
-        co_return;
-    self->setPanel([&] {
-        self->m_posting = false;
-        if (error) {
-            const QString message = errorMessage(error);
-            self->m_postError = message.isEmpty() ? QStringLiteral("Failed to post comment") : message;
-        } else {
-            self->m_commentText.clear();
-            self->m_commentMode = QStringLiteral("write");
-            self->m_previewHtml.reset();
-        }
-    });
-    Q_EMIT self->actionFinished(QStringLiteral("post"), !error);
-}
-
-void CardPanelViewModel::beginEditComment(qint64 commentId)
-{
-    if (blocked())
-        return;
-    QString text;
-    for (const QVariant &c : std::as_const(m_comments)) {
-        const QVariantMap map = c.toMap();
-        if (map.value(QStringLiteral("id")).toLongLong() == commentId)
-            text = map.value(QStringLiteral("body")).toString();
-    }
-    setPanel([&] {
-        m_editingCommentId = commentId;
-        m_editCommentDraft = text;
-    });
-}
-
-void CardPanelViewModel::saveComment()
-{
-    const QString text = m_editCommentDraft.trimmed();
-    if (blocked() || m_savingComment || text.isEmpty() || m_editingCommentId == 0)
-        return;
-    runSaveComment(m_editingCommentId, text);
-}
-
-QCoro::Task<> CardPanelViewModel::runSaveComment(qint64 commentId, QString text)
-{
-    if (!m_deps.mutations || !m_card)
-        co_return;
-    QPointer<CardPanelViewModel> self(this);
-    const quint64 generation = m_generation;
-    EditCommentInput input{*m_card->sourceRepoFullName, *m_card->issueNumber, commentId, text};
-    setPanel([this] {
-        m_savingComment = true;
-        m_commentActionError.clear();
-    });
-    std::exception_ptr error;
-    try {
-        QCoro::Task<MutationResult> saving = m_deps.mutations->editComment(input);
-        co_await saving;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || self->m_generation != generation)
-        co_return;
-    self->setPanel([&] {
-        self->m_savingComment = false;
-        if (error) {
-            const QString message = errorMessage(error);
-            self->m_commentActionError =
-                message.isEmpty() ? QStringLiteral("Comment action failed") : message;
-        } else if (self->m_editingCommentId == commentId) {
-            self->m_editingCommentId = 0;
-            self->m_editCommentDraft.clear();
-        }
-    });
-    Q_EMIT self->actionFinished(QStringLiteral("editComment"), !error);
-}
-
-void CardPanelViewModel::cancelEditComment()
-{
-    setPanel([this] {
-        m_editingCommentId = 0;
-        m_editCommentDraft.clear();
-    });
-}
-
-void CardPanelViewModel::askDeleteComment(qint64 commentId)
-{
-    if (!blocked())
-        setPanel([&] { m_commentAwaitingDelete = commentId; });
-}
-
-void CardPanelViewModel::confirmDeleteComment()
-{
-    const qint64 id = m_commentAwaitingDelete;
-    setPanel([this] { m_commentAwaitingDelete = 0; });
-    if (id != 0 && !blocked())
-        runDeleteComment(id);
-}
-
-void CardPanelViewModel::cancelDeleteComment()
-{
-    setPanel([this] { m_commentAwaitingDelete = 0; });
-}
-
-QCoro::Task<> CardPanelViewModel::runDeleteComment(qint64 commentId)
-{
-    if (!m_deps.mutations || !m_card)
-        co_return;
-    QPointer<CardPanelViewModel> self(this);
-    const quint64 generation = m_generation;
-    DeleteCommentInput input{*m_card->sourceRepoFullName, *m_card->issueNumber, commentId};
-    setPanel([this] { m_commentActionError.clear(); });
-    std::exception_ptr error;
-    try {
-        QCoro::Task<MutationResult> deleting = m_deps.mutations->deleteComment(input);
-        co_await deleting;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || self->m_generation != generation)
-        co_return;
-    if (error) {
-        const QString message = errorMessage(error);
-        self->setPanel([&] {
-            self->m_commentActionError =
-                message.isEmpty() ? QStringLiteral("Comment action failed") : message;
-        });
-    }
-    Q_EMIT self->actionFinished(QStringLiteral("deleteComment"), !error);
 }
 
 // --- Footer ------------------------------------------------------------------------------------
@@ -814,10 +539,8 @@ QCoro::Task<> CardPanelViewModel::runStateToggle(QString state)
     input.issueId = *m_card->issueNodeId;
     input.itemId = m_card->itemId;
     input.fields.state = state;
-    setPanel([this] {
-        ++m_sendingIssueEdit;
-        m_editError.clear();
-    });
+    changeSendingIssueEdit(1);
+    assign(m_editError, QString(), &CardPanelViewModel::editErrorChanged);
     std::exception_ptr error;
     try {
         QCoro::Task<MutationResult> editing = m_deps.mutations->editIssue(input);
@@ -827,10 +550,10 @@ QCoro::Task<> CardPanelViewModel::runStateToggle(QString state)
     }
     if (!self || self->m_generation != generation)
         co_return;
-    self->setPanel([&] { --self->m_sendingIssueEdit; });
+    self->changeSendingIssueEdit(-1);
     if (error)
-        self->showEditError(state == QLatin1String("CLOSED") ? QStringLiteral("Couldn't close the issue")
-                                                             : QStringLiteral("Couldn't reopen the issue"),
+        self->showEditError(state == QLatin1String("CLOSED") ? tr("Couldn't close the issue")
+                                                             : tr("Couldn't reopen the issue"),
                             errorMessage(error));
     Q_EMIT self->actionFinished(QStringLiteral("state"), !error);
 }
@@ -838,13 +561,13 @@ QCoro::Task<> CardPanelViewModel::runStateToggle(QString state)
 void CardPanelViewModel::showEditError(const QString &what, const QString &message)
 {
     const QString text = message.isEmpty() ? what + u'.' : what + QStringLiteral(": ") + message;
-    setPanel([this, text] { m_editError = text; });
+    assign(m_editError, text, &CardPanelViewModel::editErrorChanged);
 }
 
 void CardPanelViewModel::clearEditError()
 {
     if (!m_editError.isEmpty())
-        setPanel([this] { m_editError.clear(); });
+        assign(m_editError, QString(), &CardPanelViewModel::editErrorChanged);
 }
 
 void CardPanelViewModel::dismissEditError()
@@ -854,15 +577,13 @@ void CardPanelViewModel::dismissEditError()
 
 void CardPanelViewModel::askDelete()
 {
-    setPanel([this] {
-        m_confirmingDelete = true;
-        m_deleteError.clear();
-    });
+    assign(m_deleteError, QString(), &CardPanelViewModel::deleteErrorChanged);
+    assign(m_confirmingDelete, true, &CardPanelViewModel::confirmingDeleteChanged);
 }
 
 void CardPanelViewModel::cancelDelete()
 {
-    setPanel([this] { m_confirmingDelete = false; });
+    assign(m_confirmingDelete, false, &CardPanelViewModel::confirmingDeleteChanged);
 }
 
 void CardPanelViewModel::confirmDelete()
@@ -882,12 +603,11 @@ void CardPanelViewModel::confirmDelete()
             const std::optional<QString> busy = m_deps.queue->getBusyId();
             for (const Change &change : own) {
                 if (busy && change.id == *busy && change.itemId == localId) {
-                    setPanel([this] {
-                        m_confirmingDelete = false;
-                        m_deleteError = QStringLiteral(
-                            "This card is being sent to GitHub right now, so it can't be deleted yet. "
-                            "Try again in a moment.");
-                    });
+                    assign(m_confirmingDelete, false, &CardPanelViewModel::confirmingDeleteChanged);
+                    assign(m_deleteError,
+                           tr("This card is being sent to GitHub right now, so it can't be deleted yet. "
+                              "Try again in a moment."),
+                           &CardPanelViewModel::deleteErrorChanged);
                     return;
                 }
             }
@@ -898,7 +618,7 @@ void CardPanelViewModel::confirmDelete()
                     m_deps.queue->remove(change.id);
             }
         }
-        setPanel([this] { m_confirmingDelete = false; });
+        assign(m_confirmingDelete, false, &CardPanelViewModel::confirmingDeleteChanged);
         Q_EMIT closeRequested();
         return;
     }
@@ -914,10 +634,8 @@ QCoro::Task<> CardPanelViewModel::runDelete()
     QPointer<CardPanelViewModel> self(this);
     const quint64 generation = m_generation;
     DeleteCardInput input{m_card->itemId, m_card->type, m_card->issueNodeId};
-    setPanel([this] {
-        m_deleting = true;
-        m_deleteError.clear();
-    });
+    assign(m_deleting, true, &CardPanelViewModel::deletingChanged);
+    assign(m_deleteError, QString(), &CardPanelViewModel::deleteErrorChanged);
     const QString cardTitle = m_card->title;
     std::exception_ptr error;
     QString issueKept;
@@ -930,20 +648,17 @@ QCoro::Task<> CardPanelViewModel::runDelete()
     }
     if (self && !error && !issueKept.isEmpty())
         Q_EMIT self->boardNotice(
-            QStringLiteral("\u201C") + cardTitle +
-            QStringLiteral("\u201D was removed from the board, but the issue itself was not "
-                           "deleted: ") +
-            issueKept);
+            tr("“%1” was removed from the board, but the issue itself was not deleted: %2")
+                .arg(cardTitle, issueKept));
     if (!self || self->m_generation != generation)
         co_return;
-    self->setPanel([&] {
-        self->m_deleting = false;
-        self->m_confirmingDelete = false;
-        if (error) {
-            const QString message = errorMessage(error);
-            self->m_deleteError = message.isEmpty() ? QStringLiteral("Delete failed") : message;
-        }
-    });
+    self->assign(self->m_deleting, false, &CardPanelViewModel::deletingChanged);
+    self->assign(self->m_confirmingDelete, false, &CardPanelViewModel::confirmingDeleteChanged);
+    if (error) {
+        const QString message = errorMessage(error);
+        self->assign(self->m_deleteError, message.isEmpty() ? tr("Delete failed") : message,
+                     &CardPanelViewModel::deleteErrorChanged);
+    }
     Q_EMIT self->actionFinished(QStringLiteral("delete"), !error);
     if (!error)
         Q_EMIT self->closeRequested();
@@ -963,10 +678,8 @@ QCoro::Task<> CardPanelViewModel::runConvert()
     QPointer<CardPanelViewModel> self(this);
     const quint64 generation = m_generation;
     ConvertDraftInput input{m_card->itemId, m_homeRepoId};
-    setPanel([this] {
-        m_convertPhase = QStringLiteral("running");
-        m_convertError.clear();
-    });
+    assign(m_convertError, QString(), &CardPanelViewModel::convertErrorChanged);
+    setConvertPhase(QStringLiteral("running"));
     std::exception_ptr error;
     try {
         QCoro::Task<MutationResult> converting = m_deps.mutations->convertDraft(input);
@@ -976,13 +689,12 @@ QCoro::Task<> CardPanelViewModel::runConvert()
     }
     if (!self || self->m_generation != generation)
         co_return;
-    self->setPanel([&] {
-        self->m_convertPhase.clear();
-        if (error) {
-            const QString message = errorMessage(error);
-            self->m_convertError = message.isEmpty() ? QStringLiteral("Conversion failed") : message;
-        }
-    });
+    self->setConvertPhase(QString());
+    if (error) {
+        const QString message = errorMessage(error);
+        self->assign(self->m_convertError, message.isEmpty() ? tr("Conversion failed") : message,
+                     &CardPanelViewModel::convertErrorChanged);
+    }
     Q_EMIT self->actionFinished(QStringLiteral("convert"), !error);
 }
 

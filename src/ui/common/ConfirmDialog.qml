@@ -7,10 +7,11 @@ import Quorvel.Common
 ModalDialog {
     id: dialog
 
-    property string confirmText: "Confirm"
+    property string confirmText: qsTr("Confirm")
     property bool busy: false
     property string error: ""
     property string bodyText: ""
+    property string cancelText: qsTr("Cancel")
     signal confirmed()
 
     maxWidth: 384
@@ -46,7 +47,7 @@ ModalDialog {
             id: cancelButton
             objectName: "cancelButton"
             variant: "plain"
-            text: "Cancel"
+            text: dialog.cancelText
             enabled: !dialog.busy
             onClicked: dialog.requestClose()
         }

@@ -1,11 +1,13 @@
 // The card detail panel beside the board: an issue with everything filled in, the title being
 // edited, the label picker, a comment preview, a draft, a pull request, offline with queued
-// changes and a queued comment, the delete confirmation and comments that failed to load.
+// changes and a queued comment, the delete confirmation, comments that failed to load, and the
+// question before undo deletes a posted comment.
 #include "../gallery.h"
 #include "board_fixture.h"
 
 #include "board/board_queries.h"
 #include "board/query_cache.h"
+#include "changes/undo_history.h"
 #include "ui/board/board_view_model.h"
 #include "ui/card_panel/card_panel_view_model.h"
 
@@ -84,10 +86,23 @@ QObject *buildCardPanel(Context &context, const QString &state)
     }
     if (state == QLatin1String("comment-preview")) {
         context.afterShow([panel](QQuickWindow *) {
-            panel->setCommentText(QStringLiteral("Fixed in #152, please retest on staging."));
-            panel->preview();
+            panel->commentThread()->setCommentText(
+                QStringLiteral("Fixed in #152, please retest on staging."));
+            panel->commentThread()->preview();
         });
-        context.waitFor([panel] { return panel->previewShown(); });
+        context.waitFor([panel] { return panel->commentThread()->previewShown(); });
+    }
+    if (state == QLatin1String("undo-comment")) {
+        // A comment just posted, and Ctrl+Z: the question before it is deleted on GitHub.
+        context.afterShow([board](QQuickWindow *) {
+            AddCommentInput posted{sample::kCheckout, QStringLiteral("octo/website"), 142,
+                                   QStringLiteral("Retested on staging: still fails.")};
+            MutationResult result;
+            result.comment = QJsonObject{{QStringLiteral("id"), 9002}};
+            board->undo()->recordComment(posted, result,
+                                         QStringLiteral("Checkout fails when the basket holds a gift card"));
+            board->undo()->undo();
+        });
     }
     if (state == QLatin1String("delete-confirm")) {
         context.afterShow(
@@ -107,9 +122,9 @@ QObject *buildCardPanel(Context &context, const QString &state)
         });
     }
     if (state == QLatin1String("comments-failed"))
-        context.waitFor([panel] { return !panel->commentsError().isEmpty(); });
+        context.waitFor([panel] { return !panel->commentThread()->commentsError().isEmpty(); });
     else if (state != QLatin1String("offline-queued") && state != QLatin1String("draft"))
-        context.waitFor([panel] { return !panel->comments().isEmpty(); });
+        context.waitFor([panel] { return !panel->commentThread()->comments().isEmpty(); });
     return root;
 }
 
@@ -119,4 +134,5 @@ QUORVEL_GALLERY_SCREEN(card_panel, buildCardPanel, QStringLiteral("issue"), QStr
                        QStringLiteral("label-picker"), QStringLiteral("comment-preview"),
                        QStringLiteral("draft"), QStringLiteral("pull-request"),
                        QStringLiteral("offline-queued"), QStringLiteral("delete-confirm"),
-                       QStringLiteral("comments-failed"), QStringLiteral("markup-names"))
+                       QStringLiteral("comments-failed"), QStringLiteral("markup-names"),
+                       QStringLiteral("undo-comment"))
