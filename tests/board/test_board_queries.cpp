@@ -109,6 +109,11 @@ public:
                  QJsonObject{{QStringLiteral("login"), QStringLiteral("me")},
                              {QStringLiteral("projectsV2"), page(QJsonArray{project}, false, {})}}}};
         }
+        if (op == QLatin1String("ListViewerOrganizations")) {
+            co_return QJsonObject{
+                {QStringLiteral("viewer"),
+                 QJsonObject{{QStringLiteral("organizations"), page(QJsonArray(), false, {})}}}};
+        }
         throw GitHubApiError(400, QStringLiteral("unexpected ") + op);
     }
 
