@@ -330,6 +330,51 @@ private Q_SLOTS:
         QCOMPARE(countWithBody(*rig.issue(0), QStringLiteral("Same words")), expected);
     }
 
+    // A comment taken back: by GitHub's id when it is known, else the newest comment with its
+    // text; one already gone, or none with its text, is done.
+    void commentTakenBack_data()
+    {
+        QTest::addColumn<QString>("target"); // "first", "none" (by text), "gone"
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("by its id") << "first"
+                                   << QStringList{QStringLiteral("older"), QStringLiteral("Same words")};
+        QTest::newRow("by its text: the newest")
+            << "none" << QStringList{QStringLiteral("Same words"), QStringLiteral("older")};
+        QTest::newRow("already gone") << "gone"
+                                      << QStringList{QStringLiteral("Same words"), QStringLiteral("older"),
+                                                     QStringLiteral("Same words")};
+    }
+
+    void commentTakenBack()
+    {
+        QFETCH(QString, target);
+        QFETCH(QStringList, left);
+        ChangesRig rig;
+        await(rig.queue->load(queueKeyForToken(rig.token)));
+        QList<qint64> ids;
+        for (const QString &body :
+             {QStringLiteral("Same words"), QStringLiteral("older"), QStringLiteral("Same words")}) {
+            fakegithub::Comment comment;
+            comment.id = rig.fake.data().newId();
+            comment.body = body;
+            comment.user = rig.fake.data().viewer;
+            rig.issue(0)->comments.append(comment);
+            ids << comment.id;
+        }
+        Change back = rig.recordComment(0, QStringLiteral("Same words"));
+        back.kind = ChangeKind::DeleteComment;
+        back.commentId = target == QLatin1String("first")  ? ids.first()
+                         : target == QLatin1String("gone") ? ids.last() + 1000
+                                                           : 0;
+        rig.queue->enqueue(back);
+        rig.drain();
+        QVERIFY(rig.queue->getOps().isEmpty());
+        QStringList bodies;
+        for (const fakegithub::Comment &c : rig.issue(0)->comments)
+            bodies << c.body;
+        QCOMPARE(bodies, left);
+    }
+
     // The draft was made but its lane could not be set: a retry only sets the lane.
     void draftMadeButNotMovedOnlyGetsItsStatus()
     {
