@@ -110,6 +110,9 @@ void CardPanelViewModel::setItemId(const QString &itemId)
     changeSendingIssueEdit(-m_sendingIssueEdit);
     setConvertPhase(QString());
     recompute();
+    // Without a card to compare, whether it is a card made offline comes from its id alone.
+    if (!m_card)
+        Q_EMIT cardChanged();
 }
 
 void CardPanelViewModel::setHomeRepo(const QString &fullName)
