@@ -42,6 +42,17 @@ QString errorText(const QJsonObject &error)
     return message.isEmpty() ? QStringLiteral("GitHub refused access.") : message.left(300);
 }
 
+// An error about the list of organisations itself: GitHub's missing-scope answer, or a refusal of
+// viewer.organizations as a whole.
+bool refusesOrganizations(const QJsonObject &error)
+{
+    const QString type = error.value(QLatin1String("type")).toString();
+    const QJsonArray path = error.value(QLatin1String("path")).toArray();
+    const bool atOrganizations =
+        path.size() >= 2 && path.at(0).toString() == u"viewer" && path.at(1).toString() == u"organizations";
+    return type == u"INSUFFICIENT_SCOPES" || (atOrganizations && type == u"FORBIDDEN");
+}
+
 bool mentionsSingleSignOn(const QString &reason)
 {
     return reason.contains(QLatin1String("SAML"), Qt::CaseInsensitive) ||
@@ -89,6 +100,12 @@ OrganizationsPage readOrganizationsPage(const QJsonObject &data, const QJsonArra
     for (const QJsonValue &value : errors) {
         const QJsonObject error = value.toObject();
         const int index = organizationIndex(error);
+        if (index < 0 && refusesOrganizations(error)) {
+            if (!page.organizationsRefused)
+                page.organizationsRefused = RefusedOwner{
+                    QString(), errorText(error), QStringLiteral("https://github.com/settings/tokens")};
+            continue;
+        }
         if (index < 0 || index >= nodes.size()) {
             page.otherErrors.append(error);
             continue;
@@ -165,6 +182,10 @@ QCoro::Task<OrganizationBoards> fetchOrganizationBoards(GitHubTransport *transpo
             boards.organizations.append(owner);
         }
         boards.refused.append(page.refused);
+        if (page.organizationsRefused) {
+            boards.refused.append(*page.organizationsRefused);
+            break;
+        }
         if (!page.next)
             break;
         after = page.next;

@@ -35,6 +35,9 @@ struct OrganizationsPage {
     std::optional<QString> next;
     // Errors that point at no organisation: the answer cannot be trusted as a whole.
     QJsonArray otherErrors;
+    // The token may not list organisations at all (a classic token without `read:org`): one line
+    // without a login, leading to the token's settings; the user's own boards still load.
+    std::optional<RefusedOwner> organizationsRefused;
 };
 
 // The url of GitHub's single sign-on header (`required; url=<url>`), empty without one.

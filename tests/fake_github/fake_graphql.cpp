@@ -234,6 +234,18 @@ FakeGitHub::Answer FakeGitHub::answerGraphql(const RecordedRequest &request)
         const QJsonObject page = boardsPage(boardsOf({}, false), vars.value(QLatin1String("after")));
         data.insert(QLatin1String("viewer"), QJsonObject{{QStringLiteral("login"), d.viewer.login},
                                                          {QStringLiteral("projectsV2"), page}});
+    } else if (op == u"ListViewerOrganizations" && d.scopes && !d.scopes->contains("read:org")) {
+        // A classic token without read:org may not list organisations.
+        data.insert(QLatin1String("viewer"),
+                    QJsonObject{{QStringLiteral("organizations"), QJsonValue::Null}});
+        errors.append(QJsonObject{
+            {QStringLiteral("type"), QStringLiteral("INSUFFICIENT_SCOPES")},
+            {QStringLiteral("path"), QJsonArray{QStringLiteral("viewer"), QStringLiteral("organizations")}},
+            {QStringLiteral("message"),
+             QStringLiteral(
+                 "Your token has not been granted the required scopes to execute this query. The "
+                 "'organizations' field requires one of the following scopes: ['read:org'], but your "
+                 "token has only been granted the: ['project', 'repo'] scopes.")}});
     } else if (op == u"ListViewerOrganizations") {
         QList<const Organization *> members;
         for (const Organization &o : d.organizations)

@@ -151,6 +151,20 @@ private Q_SLOTS:
             QCOMPARE(request.variables.value(u"login").toString(), QStringLiteral("org11"));
     }
 
+    void aTokenWithoutReadOrgStillListsItsOwnBoards()
+    {
+        data().addProject(QStringLiteral("Mine"));
+        data().addOrganizationProject(QStringLiteral("acme"), QStringLiteral("Team"));
+        data().scopes = QByteArray("repo, project");
+        const BoardListAnswer answer = wait(fetchBoardList(transport(), token()));
+        QCOMPARE(answer.projects.size(), 1);
+        QVERIFY(answer.organizations.isEmpty());
+        QCOMPARE(answer.refused.size(), 1);
+        QVERIFY(answer.refused.first().login.isEmpty());
+        QVERIFY(answer.refused.first().reason.contains(u"read:org"));
+        QCOMPARE(answer.refused.first().fixUrl, QStringLiteral("https://github.com/settings/tokens"));
+    }
+
     void aBoardIsFoundByItsAddress_data()
     {
         QTest::addColumn<QString>("login");

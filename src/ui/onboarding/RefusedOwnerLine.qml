@@ -17,7 +17,8 @@ ColumnLayout {
 
     OwnerHeading {
         objectName: "ownerHeading"
-        text: line.login
+        // Without a login the token may not list the organisations at all.
+        text: line.login !== "" ? line.login : qsTr("Organisations")
         Layout.fillWidth: true
     }
     RowLayout {
@@ -47,7 +48,8 @@ ColumnLayout {
         variant: "link"
         size: "small"
         text: qsTr("Allow access on GitHub")
-        Accessible.name: qsTr("Allow access to %1 on GitHub").arg(line.login)
+        Accessible.name: line.login !== "" ? qsTr("Allow access to %1 on GitHub").arg(line.login)
+                                           : qsTr("Allow access to your organisations on GitHub")
         onClicked: if (line.links) line.links.openLink(line.fixUrl)
     }
 }
