@@ -30,7 +30,11 @@ C.AbstractButton {
     Timer {
         id: focusLater
         interval: 0
-        onTriggered: if (strip.holdsFocusedCard && !strip.activeFocus) strip.forceActiveFocus(Qt.OtherFocusReason)
+        // Never from someone typing (a refresh may bring the card here).
+        onTriggered: {
+            const typing = strip.Window.activeFocusItem instanceof TextInput || strip.Window.activeFocusItem instanceof TextEdit
+            if (strip.holdsFocusedCard && !strip.activeFocus && !typing) strip.forceActiveFocus(Qt.OtherFocusReason)
+        }
     }
     // A card lifted into this lane goes on moving from here: the arrows carry it, Enter or Space
     // put it down, Escape puts it back. Otherwise Left and Right go to the cards beside it.
