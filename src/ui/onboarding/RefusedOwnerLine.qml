@@ -33,6 +33,7 @@ ColumnLayout {
             Layout.topMargin: 2
         }
         BodyText {
+            id: reasonText
             objectName: "refusedReason"
             text: line.reason
             small: true
@@ -40,6 +41,9 @@ ColumnLayout {
             maximumLineCount: line.compact ? 3 : 4
             elide: Text.ElideRight
             Layout.fillWidth: true
+            HoverHandler { id: reasonHover }
+            // GitHub's whole reason when the line cuts it short.
+            PlainToolTip { text: line.reason; shown: reasonHover.hovered && reasonText.truncated; delay: 600 }
         }
     }
     AppButton {
