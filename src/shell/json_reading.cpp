@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvel {
 
@@ -62,7 +63,111 @@ bool readThrough(ondemand::value &value, int depth)
     return false;
 }
 
+char32_t hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return char32_t(c - '0');
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        return char32_t((c | 0x20) - 'a' + 10);
+    return 0x100; // not a digit
+}
+
+// Four hex digits at `p`, which moves past them.
+bool readHex4(const char *&p, const char *end, char32_t &code)
+{
+    if (end - p < 4)
+        return false;
+    code = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char32_t digit = hexDigit(*p++);
+        if (digit > 0xF)
+            return false;
+        code = code << 4 | digit;
+    }
+    return true;
+}
+
+char *appendUtf8(char *out, char32_t code)
+{
+    if (code < 0x80) {
+        *out++ = char(code);
+    } else if (code < 0x800) {
+        *out++ = char(0xC0 | code >> 6);
+        *out++ = char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = char(0xE0 | code >> 12);
+        *out++ = char(0x80 | (code >> 6 & 0x3F));
+        *out++ = char(0x80 | (code & 0x3F));
+    } else {
+        *out++ = char(0xF0 | code >> 18);
+        *out++ = char(0x80 | (code >> 12 & 0x3F));
+        *out++ = char(0x80 | (code >> 6 & 0x3F));
+        *out++ = char(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
 } // namespace
+
+char *unescapeJsonText(std::string_view text, char *out)
+{
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const char *run = p;
+        while (p < end && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            ++p;
+        if (out != run)
+            std::memmove(out, run, size_t(p - run));
+        out += p - run;
+        if (p == end)
+            break;
+        if (*p != '\\' || end - p < 2)
+            return nullptr; // a control character, or a text ending in a lone backslash
+        const char escaped = p[1];
+        p += 2;
+        switch (escaped) {
+        case '"':
+        case '\\':
+        case '/':
+            *out++ = escaped;
+            continue;
+        case 'b':
+            *out++ = '\b';
+            continue;
+        case 'f':
+            *out++ = '\f';
+            continue;
+        case 'n':
+            *out++ = '\n';
+            continue;
+        case 'r':
+            *out++ = '\r';
+            continue;
+        case 't':
+            *out++ = '\t';
+            continue;
+        case 'u':
+            break;
+        default:
+            return nullptr;
+        }
+        char32_t code = 0;
+        if (!readHex4(p, end, code) || (code >= 0xDC00 && code <= 0xDFFF))
+            return nullptr;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            char32_t low = 0;
+            if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
+                return nullptr;
+            p += 2;
+            if (!readHex4(p, end, low) || low < 0xDC00 || low > 0xDFFF)
+                return nullptr;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        out = appendUtf8(out, code);
+    }
+    return out;
+}
 
 bool JsonText::padded() const
 {

@@ -61,6 +61,12 @@ template <typename Read> auto withPadding(QByteArrayView text, const char *end, 
 // True when nothing follows the document's root value, which was read.
 [[nodiscard]] bool atEnd(ondemand::document &document);
 
+// Unescapes the text of a JSON string (what lies between its quotes, its UTF-8 already checked) to
+// `out`, which may be the text's own place: what is written never passes what is read. The end of
+// what was written, or nullptr for a text Qt's reader reads otherwise or refuses (a bad escape, a
+// lone surrogate, a control character), which is then left to it.
+[[nodiscard]] char *unescapeJsonText(std::string_view text, char *out);
+
 // One value of UTF-8 JSON text, parsed by Qt: the small values the readers leave to it.
 [[nodiscard]] std::optional<QJsonValue> parseJsonValue(QByteArrayView text);
 [[nodiscard]] inline std::optional<QJsonValue> parseJsonValue(std::string_view text)

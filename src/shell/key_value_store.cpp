@@ -36,11 +36,12 @@ namespace {
 constexpr qsizetype kLargeText = 64 * 1024;
 
 // The store's object read member by member: a large text (the query cache keeps 25 MiB of JSON as
-// one text) is unescaped once and kept as UTF-8, instead of going through a JSON document of the
-// whole file. Nothing when the text is anything but a plain object of distinct members; Qt's reader
-// then decides. `bytes` ends with SIMDJSON_PADDING bytes to spare; they are taken only when the
-// answer is not nothing.
-std::optional<KeyValueStore::Contents> readStoreObject(QByteArray &bytes)
+// one text) is unescaped once, where it lies in the file's bytes, and kept as UTF-8, instead of going
+// through a JSON document of the whole file. Nothing when the text is anything but a plain object of
+// distinct members; Qt's reader then decides. `bytes` ends with SIMDJSON_PADDING bytes to spare;
+// they are taken only when the answer is not nothing, and `bytesChanged` then tells whether they
+// still hold the file.
+std::optional<KeyValueStore::Contents> readStoreObject(QByteArray &bytes, bool &bytesChanged)
 {
     ondemand::parser parser;
     ondemand::document document;
@@ -49,7 +50,7 @@ std::optional<KeyValueStore::Contents> readStoreObject(QByteArray &bytes)
     if (!text.padded() || parser.iterate(text.view()).get(document) || document.get_object().get(object))
         return std::nullopt;
     KeyValueStore::Contents out;
-    QHash<QString, std::string_view> large; // unescaped, in the parser's memory
+    QHash<QString, std::string_view> large; // still escaped, where they lie in the file's bytes
     QSet<QString> keys;
     for (auto field : object) {
         std::string_view name;
@@ -64,8 +65,16 @@ std::optional<KeyValueStore::Contents> readStoreObject(QByteArray &bytes)
         if (value.type().get(type))
             return std::nullopt;
         if (type == ondemand::json_type::string && qsizetype(value.raw_json_token().size()) >= kLargeText) {
-            if (value.get_string().get(large[key]))
+            // Unescaped here, a large text would take fresh memory of its size (slow pages to touch
+            // on a virtual machine) and be copied back: it is unescaped in place once the whole
+            // file has been understood.
+            std::string_view token = value.raw_json_token();
+            while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' ||
+                                      token.back() == '\t'))
+                token.remove_suffix(1);
+            if (token.size() < 2 || token.front() != '"' || token.back() != '"')
                 return std::nullopt;
+            large.insert(key, token.substr(1, token.size() - 2));
             continue;
         }
         std::string_view raw;
@@ -81,13 +90,22 @@ std::optional<KeyValueStore::Contents> readStoreObject(QByteArray &bytes)
     const auto longest = std::max_element(large.cbegin(), large.cend(),
                                           [](const auto &a, const auto &b) { return a.size() < b.size(); });
     for (auto it = large.cbegin(); it != large.cend(); ++it) {
-        if (it != longest)
-            out.texts.insert(it.key(), QByteArray(it->data(), qsizetype(it->size())));
+        if (it == longest)
+            continue;
+        QByteArray own(qsizetype(it->size()), Qt::Uninitialized);
+        const char *end = unescapeJsonText(*it, own.data());
+        if (!end)
+            return std::nullopt;
+        own.truncate(end - own.constData());
+        out.texts.insert(it.key(), std::move(own));
     }
     if (longest != large.cend()) {
-        std::memcpy(bytes.data(), longest->data(), longest->size());
+        bytesChanged = true;
+        const char *end = unescapeJsonText(*longest, bytes.data());
+        if (!end)
+            return std::nullopt;
         // What follows the text stays readable: the restore's reader reads it where it lies.
-        bytes.truncate(qsizetype(longest->size()));
+        bytes.truncate(end - bytes.constData());
         out.texts.insert(longest.key(), std::move(bytes));
     }
     return out;
@@ -131,8 +149,12 @@ KeyValueStore::Contents readStoreFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray bytes = readWhole(file);
-    if (std::optional<KeyValueStore::Contents> contents = readStoreObject(bytes))
+    bool bytesChanged = false;
+    if (std::optional<KeyValueStore::Contents> contents = readStoreObject(bytes, bytesChanged))
         return std::move(*contents);
+    // A text that could not be unescaped where it lay is read again for Qt's reader.
+    if (bytesChanged && file.seek(0))
+        bytes = readWhole(file);
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isObject())
         return {doc.object(), {}};

@@ -137,6 +137,14 @@ private Q_SLOTS:
             << QByteArray("{\"a\":\"" + longText + "\",\"n\":1,\"b\":\"" + longText + "x\",\"c\":\"short\"}");
         QTest::newRow("long text repeated") << QByteArray("{\"a\":\"" + longText + "\",\"a\":\"2\"}");
         QTest::newRow("long text with a lone surrogate") << QByteArray("{\"a\":\"" + longText + "\\udc00\"}");
+        // The longest text is unescaped where it lies in the file: one that turns out unreadable
+        // halfway must still reach Qt's reader as the file was.
+        QTest::newRow("long text with a high surrogate alone")
+            << QByteArray("{\"a\":\"" + longText + "\\ud83d\\u0041\",\"b\":\"" + longText + "\"}");
+        QTest::newRow("long text with a bad escape") << QByteArray("{\"a\":\"" + longText + "\\x41\"}");
+        QTest::newRow("long text with a control character") << QByteArray("{\"a\":\"" + longText + "\x01\"}");
+        QTest::newRow("long texts ending in escapes") << QByteArray(
+            "{\"a\":\"" + longText + "\\\\\\\"\\u00e9\\ud83d\\ude00\" , \"b\":\"" + longText + "\\n\" }");
         QTest::newRow("long text beside a damaged value")
             << QByteArray("{\"a\":\"" + longText + "\",\"b\":[1,tru]}");
         QTest::newRow("long text, then more after the object")
