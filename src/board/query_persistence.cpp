@@ -740,10 +740,16 @@ void QueryCachePersistence::flushBeforeQuit()
     *m_retired = true;
     stopQueryCachePersistence();
     m_writeAllowed = false;
-    const QList<PreparedEntry> prepared =
-        prepareEntries(snapshot->entries, snapshot->kinds, snapshot->timestamp);
-    const BuiltText built =
-        buildText(prepared, m_limits, snapshot->buster, snapshot->timestamp, snapshot->token);
+    // The text read at start is let go first (the file keeps it until the new one lands), and the
+    // entries' texts once the file's text is built: holding them all at once would add the boards'
+    // size twice more to the memory the way out needs.
+    QCoro::Task<> dropping = m_store->remove(kStoreKey);
+    BuiltText built;
+    {
+        const QList<PreparedEntry> prepared =
+            prepareEntries(snapshot->entries, snapshot->kinds, snapshot->timestamp);
+        built = buildText(prepared, m_limits, snapshot->buster, snapshot->timestamp, snapshot->token);
+    }
     if (built.carriesToken)
         return;
     // Both run to their hand-off to the store's writer thread before they return.
