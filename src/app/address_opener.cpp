@@ -5,6 +5,7 @@
 #include "board/query_kinds.h"
 #include "state/selection_state.h"
 #include "ui/board/board_view_model.h"
+#include "ui/onboarding/board_address_model.h"
 
 namespace quorvel {
 
@@ -30,6 +31,9 @@ AddressOpener::AddressOpener(QueryCache *cache, SelectionState *selection, Board
 void AddressOpener::open(const QString &address)
 {
     m_text = address.trimmed();
+    ++m_generation;
+    m_lookingUp = false;
+    m_lookedUp = false;
     m_boardId.clear();
     m_boardTitle.clear();
     m_pending = parseGitHubAddress(m_text);
@@ -38,6 +42,23 @@ void AddressOpener::open(const QString &address)
                    .arg(m_text));
         return;
     }
+    advance();
+}
+
+QCoro::Task<> AddressOpener::lookUpElsewhere(GitHubAddress address)
+{
+    QPointer<AddressOpener> self(this);
+    const quint64 generation = m_generation;
+    try {
+        QCoro::Task<BoardAtAddress::Outcome> looking = m_address->openElsewhere(address);
+        co_await looking;
+    } catch (...) {
+        // Said below as a board that is not there.
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_lookingUp = false;
+    m_lookedUp = true;
     advance();
 }
 
@@ -62,6 +83,15 @@ void AddressOpener::advance()
             return boardUrlMatches(b.project.url, address);
         });
         if (found == list->boards.cend()) {
+            // Not one of the user's boards: GitHub may still show it (an organisation the user is
+            // not in); found, it joins the list and this goes on from there.
+            if (m_address && !m_lookedUp) {
+                if (!m_lookingUp) {
+                    m_lookingUp = true;
+                    lookUpElsewhere(address);
+                }
+                return;
+            }
             finish(tr("None of your boards is at %1.").arg(m_text));
             return;
         }

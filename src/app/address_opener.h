@@ -1,7 +1,9 @@
 #pragma once
 
 #include "board/board_address.h"
+#include "ui/onboarding/board_address_model.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -24,6 +26,10 @@ public:
     AddressOpener(QueryCache *cache, SelectionState *selection, BoardViewModel *board,
                   std::function<void(const QString &)> say, QObject *parent = nullptr);
 
+    // A board missing from the user's list is looked up on GitHub through this (the sidebar's
+    // address field), so that an organisation's board the user is not in opens too.
+    void setBoardAddress(BoardAddressModel *address) { m_address = address; }
+
     // A later address replaces one still waiting.
     void open(const QString &address);
     [[nodiscard]] bool waiting() const { return m_pending.has_value(); }
@@ -32,6 +38,7 @@ private:
     // Moves the waiting address on as far as the cache allows.
     void advance();
     void finish(const QString &message = {});
+    QCoro::Task<> lookUpElsewhere(GitHubAddress address);
 
     QPointer<QueryCache> m_cache;
     QPointer<SelectionState> m_selection;
@@ -42,6 +49,10 @@ private:
     QString m_boardId; // the board selected for it, once found
     QString m_boardTitle;
     bool m_advancing = false; // selecting a board makes the cache speak at once
+    QPointer<BoardAddressModel> m_address;
+    bool m_lookingUp = false; // on GitHub, for a board missing from the list
+    bool m_lookedUp = false;  // and GitHub has answered
+    quint64 m_generation = 0; // bumped by every address, so an old lookup's answer is dropped
 };
 
 } // namespace quorvel

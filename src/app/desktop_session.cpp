@@ -8,6 +8,7 @@
 #include "app/single_instance.h"
 #include "state/selection_state.h"
 #include "ui/shell/app_shell.h"
+#include "ui/shell/sidebar_model.h"
 #include "ui/shell/interface_setup.h"
 
 #include <QQmlComponent>
@@ -58,6 +59,7 @@ DesktopSession::DesktopSession(Interface *ui, QQmlEngine *engine, QQuickWindow *
 {
     m_opener = new AddressOpener(
         ui->cache(), ui->selection(), ui->board(), [this](const QString &text) { say(text); }, this);
+    m_opener->setBoardAddress(ui->sidebar()->boardAddress());
 
     NotificationHooks hooks;
     hooks.windowActive = [this] { return m_window && m_window->isActive(); };

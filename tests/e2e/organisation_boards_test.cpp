@@ -1,10 +1,14 @@
 // A team's boards: the organisations' boards listed under their logins after the user's own, an
 // organisation that refuses the token shown as one line with the link to put it right, and a board
 // of an organisation the user is not in opened by its address, edited, and kept in the list.
+#include "app/address_opener.h"
+#include "app/desktop_session.h"
 #include "board_driving.h"
 #include "changes/change_queue.h"
 #include "github/connectivity_monitor.h"
 #include "state/selection_state.h"
+
+#include <QQmlEngine>
 
 using namespace quorvel;
 using namespace quorvel::driving;
@@ -79,6 +83,7 @@ private Q_SLOTS:
     void organisationBoardsAreGroupedAfterTheUsersOwn();
     void aBoardOpensByItsAddressTakesAMoveAndStaysListed();
     void theTokenScreenListsOrganisationsAndOpensByAddress();
+    void anAddressGivenToTheProgramOpensABoardOutsideTheList();
 };
 
 void OrganisationBoardsTest::organisationBoardsAreGroupedAfterTheUsersOwn()
@@ -216,6 +221,34 @@ void OrganisationBoardsTest::aBoardOpensByItsAddressTakesAMoveAndStaysListed()
     QVERIFY(h.clickWhenShown(QStringLiteral("board_") + roadmap.projectId));
     QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("board_") + outside.projectId), kWait);
     QCOMPARE(headingsShown(h), QStringList{QStringLiteral("outsiders")});
+}
+
+// `quorvel <address>` of a board of an organisation the user is not in: looked up on GitHub, opened,
+// and kept in the list; an address GitHub shows no board at is still said as before.
+void OrganisationBoardsTest::anAddressGivenToTheProgramOpensABoardOutsideTheList()
+{
+    UiHarness h;
+    auto &data = h.github();
+    seedRoadmap(data);
+    const TeamBoard outside = seedTeamBoard(data, QStringLiteral("outsiders"), QStringLiteral("Open roadmap"),
+                                            QStringLiteral("Publish the roadmap"));
+    data.organization(QStringLiteral("outsiders"))->member = false;
+    h.tokens().token = QStringLiteral("ghp_teamboardstoken0004");
+    QVERIFY(h.start());
+    QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
+    DesktopSession session(h.ui(), qmlEngine(h.window()), h.window(), nullptr);
+
+    session.open({QStringLiteral("https://github.com/orgs/outsiders/projects/1")});
+    QTRY_VERIFY_WITH_TIMEOUT(!session.opener()->waiting(), kWait);
+    QCOMPARE(h.ui()->selection()->selectedProjectId(), outside.projectId);
+    QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Publish the roadmap")), kWait);
+    QVERIFY2(session.notice().isEmpty(), qPrintable(session.notice()));
+
+    session.open({QStringLiteral("https://github.com/orgs/outsiders/projects/7")});
+    QTRY_VERIFY_WITH_TIMEOUT(!session.opener()->waiting(), kWait);
+    QCOMPARE(session.notice(),
+             QStringLiteral("None of your boards is at https://github.com/orgs/outsiders/projects/7."));
+    QCOMPARE(h.ui()->selection()->selectedProjectId(), outside.projectId);
 }
 
 QTEST_MAIN(OrganisationBoardsTest)

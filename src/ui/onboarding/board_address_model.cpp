@@ -110,4 +110,17 @@ QCoro::Task<> BoardAddressModel::open(QString text)
         m_hooks.found(token, lookup.board);
 }
 
+QCoro::Task<BoardAtAddress::Outcome> BoardAddressModel::openElsewhere(GitHubAddress address)
+{
+    const QString token = m_hooks.token ? m_hooks.token() : QString();
+    if (!m_hooks.lookUp || token.isEmpty())
+        co_return BoardAtAddress::Outcome::NotFound;
+    QPointer<BoardAddressModel> self(this);
+    QCoro::Task<BoardLookup> looking = m_hooks.lookUp(token, address);
+    const BoardLookup lookup = co_await looking;
+    if (self && lookup.outcome == BoardAtAddress::Outcome::Found && m_hooks.found)
+        m_hooks.found(token, lookup.board);
+    co_return lookup.outcome;
+}
+
 } // namespace quorvel

@@ -50,6 +50,9 @@ public:
     Q_INVOKABLE void clear();
 
     QCoro::Task<> open(QString text);
+    // Looks a board up as the field does, without the field: a found board is kept and opened as
+    // from the field; what GitHub answered is returned (throws when GitHub cannot be asked).
+    QCoro::Task<BoardAtAddress::Outcome> openElsewhere(GitHubAddress address);
 
 Q_SIGNALS:
     void textChanged();
