@@ -20,8 +20,8 @@ Rectangle {
         required property BoardViewModel board
         objectName: "searchField"
         iconName: "search"
-        placeholderText: "Search cards"
-        accessibleName: "Search cards by title, #number, label or repo"
+        placeholderText: qsTr("Search cards")
+        accessibleName: qsTr("Search cards by title, #number, label or repo")
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         text: field.board.searchText
         onTextEdited: {
@@ -50,7 +50,7 @@ Rectangle {
             event.accepted = true
         }
         PlainToolTip {
-            text: "Search by title, #number, label or repo (Ctrl+F)"
+            text: qsTr("Search by title, #number, label or repo (Ctrl+F)")
             shown: field.hovered && field.text === ""
             delay: 600
         }
@@ -65,8 +65,8 @@ Rectangle {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             variant: "ghost"; size: "icon"; iconName: "x"
-            toolTipText: "Clear search (Esc)"
-            Accessible.name: "Clear search"
+            toolTipText: qsTr("Clear search (Esc)")
+            Accessible.name: qsTr("Clear search")
             onClicked: { field.board.searchText = ""; field.forceActiveFocus() }
         }
         T.Popup {
@@ -93,7 +93,7 @@ Rectangle {
                 implicitHeight: contentHeight
                 model: field.board.search.suggestions
                 Accessible.role: Accessible.List
-                Accessible.name: "Search completions"
+                Accessible.name: qsTr("Search completions")
                 delegate: Rectangle {
                     id: option
                     required property string modelData
@@ -187,7 +187,7 @@ Rectangle {
                 visible: header.model.header.hasHomeRepo
                 spacing: 0
                 Accessible.role: Accessible.Grouping
-                Accessible.name: "Items shown (selected repo " + header.model.header.homeRepo.split("/").pop() + ")"
+                Accessible.name: qsTr("Items shown (selected repo %1)").arg(header.model.header.homeRepo.split("/").pop())
                 // Focus moves first: the option left behind then leaves the Tab order unfocused.
                 function choose(all) {
                     const option = options.itemAt(all ? 1 : 0)
@@ -203,8 +203,8 @@ Rectangle {
                         id: option
                         required property bool modelData
                         objectName: modelData ? "scopeAllRepos" : "scopeThisRepo"
-                        readonly property string toolTipText: modelData ? "Items from every repo on this board" : "Only items from " + header.model.header.homeRepo
-                        text: modelData ? "All repos " + header.model.header.allReposCount : "This repo " + header.model.header.thisRepoCount
+                        readonly property string toolTipText: modelData ? qsTr("Items from every repo on this board") : qsTr("Only items from %1").arg(header.model.header.homeRepo)
+                        text: modelData ? qsTr("All repos %1").arg(header.model.header.allReposCount) : qsTr("This repo %1").arg(header.model.header.thisRepoCount)
                         checked: header.model.header.showAllRepos === modelData
                         autoExclusive: false
                         hoverEnabled: true
@@ -262,7 +262,7 @@ Rectangle {
                 visible: header.model.drag.saving
                 spacing: 6
                 BusySpinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
-                Text { textFormat: Text.PlainText; text: "Saving…"; font.pixelSize: 12; color: Theme.mutedForeground }
+                Text { textFormat: Text.PlainText; text: qsTr("Saving…"); font.pixelSize: 12; color: Theme.mutedForeground }
             }
             Text {
                 textFormat: Text.PlainText
@@ -283,7 +283,7 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 visible: header.model.drag.moveFailed
-                text: "Update failed — card moved back"
+                text: qsTr("Update failed — card moved back")
                 font.pixelSize: 12
                 color: Theme.destructive
             }
@@ -297,11 +297,11 @@ Rectangle {
                 Layout.preferredWidth: implicitWidth
                 Layout.maximumWidth: implicitWidth
                 Layout.minimumWidth: 0
-                text: { header.minuteTick; return "Updated " + Format.ageText(new Date(header.model.header.itemsUpdatedAt)) }
+                text: { header.minuteTick; return qsTr("Updated %1").arg(Format.ageText(new Date(header.model.header.itemsUpdatedAt))) }
                 font.pixelSize: 12
                 color: Theme.mutedForeground
                 PlainToolTip {
-                    text: "Last loaded from GitHub at " + Format.clockTime(new Date(header.model.header.itemsUpdatedAt))
+                    text: qsTr("Last loaded from GitHub at %1").arg(Format.clockTime(new Date(header.model.header.itemsUpdatedAt)))
                     shown: updHover.hovered
                 }
                 HoverHandler { id: updHover }
@@ -309,9 +309,9 @@ Rectangle {
             AppButton {
                 objectName: "refreshButton"
                 variant: "ghost"; size: "icon"; iconName: "refresh"
-                Accessible.name: "Refresh board"
-                toolTipText: !header.model.header.online ? "Offline — check the connection again"
-                           : header.model.header.fetching && !header.model.refreshing ? "Checking GitHub for changes…" : "Refresh board"
+                Accessible.name: qsTr("Refresh board")
+                toolTipText: !header.model.header.online ? qsTr("Offline — check the connection again")
+                           : header.model.header.fetching && !header.model.refreshing ? qsTr("Checking GitHub for changes…") : qsTr("Refresh board")
                 enabled: !header.model.refreshing
                 busy: header.model.refreshing
                 opacity: header.model.header.fetching && !header.model.refreshing ? 0.5 : 1
