@@ -277,11 +277,23 @@ bool postComment(UiHarness &h, const QString &text)
     return h.click(QStringLiteral("postComment"));
 }
 
+// Tabs to the card, found again after each key: a refetch of the board may make its delegate anew.
+bool tabToCard(UiHarness &h, const QString &title)
+{
+    for (int i = 0; i < 120; ++i) {
+        QQuickItem *card = cardItem(h.window(), title);
+        if (card && card->hasActiveFocus())
+            return true;
+        h.key(Qt::Key_Tab);
+    }
+    return false;
+}
+
 // Ctrl+Z from outside the composer (in a text field the keys are the field's own): the question
 // comes first.
 bool askUndo(UiHarness &h)
 {
-    if (!tabTo(h, cardItem(h.window(), QStringLiteral("Write docs"))))
+    if (!tabToCard(h, QStringLiteral("Write docs")))
         return false;
     undoKey(h);
     // Answered once the dialog is open, as a person would.
@@ -618,7 +630,7 @@ private Q_SLOTS:
 
         // Redo posts it again; the next undo finds the new comment by its text.
         setOnline(true);
-        QVERIFY(tabTo(h, cardItem(h.window(), QStringLiteral("Write docs"))));
+        QVERIFY(tabToCard(h, QStringLiteral("Write docs")));
         redoKey(h);
         QTRY_COMPARE(notice(h), QStringLiteral("Comment posted · Undo"));
         QTRY_COMPARE_WITH_TIMEOUT(commentsOnGitHub(h.github()), QStringList{text}, kWait);
