@@ -99,7 +99,9 @@ void TranslationTest::everyShownTextIsMarked_data()
     QTest::newRow("card panel") << "card";
     QTest::newRow("stats") << "stats";
     QTest::newRow("sign-out dialog") << "signOut";
+    QTest::newRow("several devices dialog") << "severalDevices";
     QTest::newRow("review strip") << "review";
+    QTest::newRow("offline board") << "offline";
 }
 
 void TranslationTest::everyShownTextIsMarked()
@@ -132,6 +134,16 @@ void TranslationTest::everyShownTextIsMarked()
         if (screen == u"stats") {
             h.ui()->selection()->setActiveView(ActiveView::Stats);
             QTest::qWait(500);
+        }
+        if (screen == u"offline") {
+            // The board as last loaded, with the offline strip and a move waiting to sync.
+            h.ui()->queue()->enqueue(waitingMove(QStringLiteral("PVT_elsewhere"), QStringLiteral("PVTI_x")));
+            QVERIFY(h.restart(false));
+            QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Fix login")), kWait);
+        }
+        if (screen == u"severalDevices") {
+            QVERIFY(h.click(QStringLiteral("severalDevicesButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("openTokensButton")), kWait);
         }
         if (screen == u"signOut") {
             // With a change still waiting, signing out asks first.
