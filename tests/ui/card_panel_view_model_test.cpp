@@ -331,18 +331,18 @@ void CardPanelViewModelTest::offlineQueuesAndBlocks()
     rig.panel->commentThread()->postComment();
     QVERIFY(rig.finished(QStringLiteral("post")));
     QCOMPARE(rig.panel->commentThread()->commentText(), QString());
-    QCOMPARE(rig.panel->commentThread()->pendingComments().size(), 1);
-    const QVariantMap box = rig.panel->commentThread()->pendingComments().first().toMap();
-    QCOMPARE(box.value(QStringLiteral("body")).toString(), QStringLiteral("from the train"));
-    QCOMPARE(box.value(QStringLiteral("actions")).toString(), QStringLiteral("undo"));
-    QVERIFY(rig.panel->cardChanges().isEmpty());
+    QCOMPARE(rig.panel->commentThread()->pendingComments()->count(), 1);
+    const ChangeRowData box = rig.panel->commentThread()->pendingComments()->rows().first();
+    QCOMPARE(box.body, QStringLiteral("from the train"));
+    QCOMPARE(box.actions, QStringLiteral("undo"));
+    QCOMPARE(rig.panel->cardChanges()->count(), 0);
     // Deleting an issue waits for the connection.
     rig.panel->askDelete();
     rig.panel->confirmDelete();
     QVERIFY(!rig.panel->deleting());
     // Undo takes the queued comment back.
-    rig.panel->review()->discard(box.value(QStringLiteral("id")).toString());
-    QCOMPARE(rig.panel->commentThread()->pendingComments().size(), 0);
+    rig.panel->review()->discard(box.id);
+    QCOMPARE(rig.panel->commentThread()->pendingComments()->count(), 0);
 }
 
 void CardPanelViewModelTest::localCardDeletedOffline()
@@ -356,7 +356,7 @@ void CardPanelViewModelTest::localCardDeletedOffline()
     QVERIFY(rig.panel->local());
     QVERIFY(!rig.panel->canConvert());
     QCOMPARE(rig.panel->convertToolTip(), QStringLiteral("Available once this card has synced to GitHub"));
-    QCOMPARE(rig.panel->cardChanges().size(), 1);
+    QCOMPARE(rig.panel->cardChanges()->count(), 1);
     QSignalSpy closed(rig.panel.get(), &CardPanelViewModel::closeRequested);
     rig.panel->askDelete();
     rig.panel->confirmDelete();
@@ -374,10 +374,10 @@ void CardPanelViewModelTest::conflictAndFailureActions()
     move.state = ChangeState::Conflict;
     move.message = QStringLiteral("Changed on GitHub");
     rig.queue->enqueue(move);
-    QCOMPARE(rig.panel->cardChanges().size(), 1);
-    QVariantMap row = rig.panel->cardChanges().first().toMap();
-    QCOMPARE(row.value(QStringLiteral("text")).toString(), QStringLiteral("Move to \"Done\""));
-    QCOMPARE(row.value(QStringLiteral("actions")).toString(), QStringLiteral("conflict"));
+    QCOMPARE(rig.panel->cardChanges()->count(), 1);
+    ChangeRowData row = rig.panel->cardChanges()->rows().first();
+    QCOMPARE(row.text, QStringLiteral("Move to \"Done\""));
+    QCOMPARE(row.actions, QStringLiteral("conflict"));
     QVERIFY(rig.panel->cardChangesHaveProblem());
     // "Use mine" sends it again without the check.
     rig.setRemoteOption(rig.itemIds[0], rig.optionIds[1]);
@@ -390,7 +390,7 @@ void CardPanelViewModelTest::conflictAndFailureActions()
     edit.state = ChangeState::Conflict;
     rig.queue->enqueue(edit);
     rig.panel->setItemId(rig.itemIds[1]);
-    rig.panel->review()->discard(rig.panel->cardChanges().first().toMap().value(QStringLiteral("id")).toString());
+    rig.panel->review()->discard(rig.panel->cardChanges()->rows().first().id);
     QVERIFY(rig.queue->getOps().isEmpty());
     QCOMPARE(rig.issue(1)->title, QStringLiteral("Issue 2"));
 
@@ -399,10 +399,10 @@ void CardPanelViewModelTest::conflictAndFailureActions()
     label.state = ChangeState::Failed;
     label.message = QStringLiteral("Could not reach GitHub");
     rig.queue->enqueue(label);
-    row = rig.panel->cardChanges().first().toMap();
-    QCOMPARE(row.value(QStringLiteral("actions")).toString(), QStringLiteral("failed"));
-    QCOMPARE(row.value(QStringLiteral("message")).toString(), QStringLiteral("Could not reach GitHub"));
-    rig.panel->review()->retry(row.value(QStringLiteral("id")).toString());
+    row = rig.panel->cardChanges()->rows().first();
+    QCOMPARE(row.actions, QStringLiteral("failed"));
+    QCOMPARE(row.message, QStringLiteral("Could not reach GitHub"));
+    rig.panel->review()->retry(row.id);
     QTRY_VERIFY(rig.queue->getOps().isEmpty());
     QCOMPARE(rig.issue(1)->labelIds, QStringList{rig.labelId});
 }

@@ -40,7 +40,7 @@ ColumnLayout {
                 AppButton {
                     objectName: "dismissBoardNotice"
                     variant: "link"; size: "small"
-                    text: "Dismiss"
+                    text: qsTr("Dismiss")
                     onClicked: strips.model.reviewStrip.dismissNotice()
                 }
             }
@@ -72,7 +72,7 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.destructive
-                    text: "Your offline changes could not be saved: " + queueStrip.queue.saveError
+                    text: qsTr("Your offline changes could not be saved: %1").arg(queueStrip.queue.saveError)
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }
@@ -84,8 +84,8 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.foreground
-                    text: (queueStrip.queue.heldCount === 1 ? "A change waiting to sync contains your GitHub token, so it isn't saved on this computer: it is kept only until you quit Quorvel."
-                           : queueStrip.queue.heldCount + " changes waiting to sync contain your GitHub token, so they aren't saved on this computer: they are kept only until you quit Quorvel.")
+                    text: (queueStrip.queue.heldCount === 1 ? qsTr("A change waiting to sync contains your GitHub token, so it isn't saved on this computer: it is kept only until you quit Quorvel.")
+                           : qsTr("%n changes waiting to sync contain your GitHub token, so they aren't saved on this computer: they are kept only until you quit Quorvel.", "", queueStrip.queue.heldCount))
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }
@@ -99,15 +99,14 @@ ColumnLayout {
                         wrapMode: Text.Wrap
                         font.pixelSize: 12
                         color: Theme.foreground
-                        text: "The file of offline changes could not be read, so it was kept as \"" + queueStrip.queue.setAsideFile
-                              + "\" in Quorvel's data folder and a new one was started."
+                        text: qsTr("The file of offline changes could not be read, so it was kept as \"%1\" in Quorvel's data folder and a new one was started.").arg(queueStrip.queue.setAsideFile)
                         Accessible.role: Accessible.AlertMessage
                         Accessible.name: text
                     }
                     AppButton {
                         objectName: "dismissSetAside"
                         variant: "link"; size: "small"
-                        text: "Dismiss"
+                        text: qsTr("Dismiss")
                         onClicked: queueStrip.queue.dismissSetAside()
                     }
                 }
@@ -131,16 +130,16 @@ ColumnLayout {
                 textFormat: Text.StyledText
                 font.pixelSize: 12
                 color: Theme.foreground
-                text: "<b>Offline</b> — "
-                    + (strips.model.header.itemsUpdatedAt > 0 ? "showing the board as last loaded at " + Format.clockTime(new Date(strips.model.header.itemsUpdatedAt)) + ". " : "")
-                    + (strips.model.reviewStrip.waitingCount === 1 ? "1 change is waiting to sync."
-                       : strips.model.reviewStrip.waitingCount > 1 ? strips.model.reviewStrip.waitingCount + " changes are waiting to sync."
-                       : "Changes you make are kept and sync when you reconnect.")
+                text: qsTr("<b>Offline</b> — ")
+                    + (strips.model.header.itemsUpdatedAt > 0 ? qsTr("showing the board as last loaded at %1.").arg(Format.clockTime(new Date(strips.model.header.itemsUpdatedAt))) + " " : "")
+                    + (strips.model.reviewStrip.waitingCount === 1 ? qsTr("1 change is waiting to sync.")
+                       : strips.model.reviewStrip.waitingCount > 1 ? qsTr("%n changes are waiting to sync.", "", strips.model.reviewStrip.waitingCount)
+                       : qsTr("Changes you make are kept and sync when you reconnect."))
             }
         }
     }
     Loader {
-        active: strips.model.reviewStrip.problems.length > 0
+        active: strips.model.reviewStrip.problems.count > 0
         visible: active
         Layout.fillWidth: true
         sourceComponent: SyncProblemsStrip {
@@ -176,7 +175,7 @@ ColumnLayout {
                 }
                 AppButton {
                     variant: "link"; size: "small"
-                    text: strips.model.refreshing ? "Retrying…" : "Retry"
+                    text: strips.model.refreshing ? qsTr("Retrying…") : qsTr("Retry")
                     enabled: !strips.model.refreshing
                     onClicked: strips.model.refresh()
                 }
@@ -210,14 +209,14 @@ ColumnLayout {
                 Text {
                     textFormat: Text.PlainText
                     visible: strips.model.header.activeLabelCount > 0
-                    text: "Labels " + strips.model.header.activeLabelCount
+                    text: qsTr("Labels %1").arg(strips.model.header.activeLabelCount)
                     font.pixelSize: 12
                     color: Theme.foreground
                 }
                 AppButton {
                     visible: strips.model.header.activeLabelCount > 0
                     variant: "link"; size: "small"
-                    text: "Clear labels"
+                    text: qsTr("Clear labels")
                     onClicked: strips.model.clearLabels()
                 }
             }

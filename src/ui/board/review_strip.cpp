@@ -1,12 +1,11 @@
 #include "ui/board/review_strip.h"
 
 #include "changes/change_queue.h"
-#include "changes/change_rules.h"
 
 namespace quorvel {
 
 ReviewStrip::ReviewStrip(ChangeQueue *queue, ReviewActions *review, QObject *parent)
-    : QObject(parent), m_queue(queue), m_review(review)
+    : QObject(parent), m_queue(queue), m_review(review), m_problems(new ChangeRowList(this))
 {}
 
 void ReviewStrip::show(int waitingCount, const ChangeList &problems, const std::optional<QString> &busyId)
@@ -15,23 +14,14 @@ void ReviewStrip::show(int waitingCount, const ChangeList &problems, const std::
         m_waitingCount = waitingCount;
         Q_EMIT waitingCountChanged();
     }
-    QVariantList rows;
+    QList<ChangeRowData> rows;
     rows.reserve(problems.size());
     for (const Change &change : problems) {
         const bool busy = busyId && *busyId == change.id;
-        rows << QVariantMap{
-            {QStringLiteral("id"), change.id},
-            {QStringLiteral("kind"), changeKindName(change.kind)},
-            {QStringLiteral("text"), describeChange(change)},
-            {QStringLiteral("cardTitle"), change.cardTitle},
-            {QStringLiteral("state"), changeStateName(change.state)},
-            {QStringLiteral("pending"), change.isPending()},
-            {QStringLiteral("actions"), busy ? QStringLiteral("busy") : changeStateName(change.state)},
-            {QStringLiteral("message"), change.message.value_or(QString())},
-            {QStringLiteral("body"), change.body}};
+        rows << changeRowData(change, busy ? QStringLiteral("busy") : changeStateName(change.state));
     }
-    if (rows != m_problems) {
-        m_problems = rows;
+    if (rows != m_problems->rows()) {
+        m_problems->setRows(rows);
         Q_EMIT problemsChanged();
     }
 }

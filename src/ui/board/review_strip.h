@@ -1,11 +1,11 @@
 #pragma once
 
 #include "changes/change.h"
+#include "ui/review/change_row.h"
 #include "ui/review/review_actions.h"
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -22,9 +22,8 @@ class ReviewStrip : public QObject {
     QML_UNCREATABLE("Made by the board view")
     Q_PROPERTY(int waitingCount READ waitingCount NOTIFY waitingCountChanged)
     Q_PROPERTY(int problemCount READ problemCount NOTIFY problemsChanged)
-    // The Changes of this board that could not sync: [{id, kind, text, cardTitle, state, pending,
-    // actions, message, body}].
-    Q_PROPERTY(QVariantList problems READ problems NOTIFY problemsChanged)
+    // The Changes of this board that could not sync, with the titles of their cards.
+    Q_PROPERTY(quorvel::ChangeRowList *problems READ problems CONSTANT)
     Q_PROPERTY(quorvel::ReviewActions *review READ review CONSTANT)
     // The change queue, for the state of its file.
     Q_PROPERTY(quorvel::ChangeQueue *queue READ queue CONSTANT)
@@ -38,8 +37,8 @@ public:
     void show(int waitingCount, const ChangeList &problems, const std::optional<QString> &busyId);
 
     [[nodiscard]] int waitingCount() const { return m_waitingCount; }
-    [[nodiscard]] int problemCount() const { return int(m_problems.size()); }
-    [[nodiscard]] QVariantList problems() const { return m_problems; }
+    [[nodiscard]] int problemCount() const { return m_problems->count(); }
+    [[nodiscard]] ChangeRowList *problems() const { return m_problems; }
     [[nodiscard]] ReviewActions *review() const { return m_review; }
     [[nodiscard]] ChangeQueue *queue() const { return m_queue; }
     [[nodiscard]] QString notice() const { return m_notice; }
@@ -56,7 +55,7 @@ private:
     ChangeQueue *m_queue; // the program's, outlives the board
     ReviewActions *m_review;
     int m_waitingCount = 0;
-    QVariantList m_problems;
+    ChangeRowList *m_problems;
     QString m_notice;
 };
 

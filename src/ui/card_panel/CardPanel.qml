@@ -110,8 +110,8 @@ Rectangle {
 
             CardChangesSection {
                 Layout.fillWidth: true
-                visible: panel.model && panel.model.cardChanges.length > 0
-                changes: panel.model ? panel.model.cardChanges : []
+                visible: panel.model !== null && panel.model.cardChanges.count > 0
+                changes: panel.model ? panel.model.cardChanges : null
                 hasProblem: panel.model ? panel.model.cardChangesHaveProblem : false
                 onDiscard: (id) => panel.model.review.discard(id)
                 onRetry: (id) => panel.model.review.retry(id)

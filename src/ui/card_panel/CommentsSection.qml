@@ -31,7 +31,7 @@ ColumnLayout {
     }
     BodyText {
         visible: section.model && !section.model.commentsLoading && section.model.commentsError === ""
-                 && section.model.comments.length === 0 && section.model.pendingComments.length === 0
+                 && section.model.comments.length === 0 && section.model.pendingComments.count === 0
         text: qsTr("No comments yet"); muted: true; small: true; font.italic: true
     }
 
@@ -106,11 +106,9 @@ ColumnLayout {
     }
 
     Repeater {
-        model: section.model ? section.model.pendingComments : []
+        model: section.model ? section.model.pendingComments : null
         delegate: PendingCommentBox {
-            required property var modelData
             Layout.fillWidth: true
-            change: modelData
             onDiscard: (id) => section.model.review.discard(id)
             onRetry: (id) => section.model.review.retry(id)
             onUseMine: (id) => section.model.review.useMine(id)

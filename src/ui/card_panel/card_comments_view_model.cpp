@@ -53,8 +53,8 @@ void CardCommentsViewModel::startOver()
     assign(m_savingComment, false, &CardCommentsViewModel::savingCommentChanged);
 }
 
-void CardCommentsViewModel::showCard(const std::optional<Card> &card, const QVariantList &pendingComments,
-                                     bool local)
+void CardCommentsViewModel::showCard(const std::optional<Card> &card,
+                                     const QList<ChangeRowData> &pendingComments, bool local)
 {
     m_card = card;
     m_local = local;
@@ -78,7 +78,7 @@ void CardCommentsViewModel::showCard(const std::optional<Card> &card, const QVar
         updateHold();
     }
     assign(m_commentCount, card ? card->commentCount : 0, &CardCommentsViewModel::commentCountChanged);
-    assign(m_pendingComments, pendingComments, &CardCommentsViewModel::pendingCommentsChanged);
+    m_pendingComments->setRows(pendingComments);
     updateBlocked();
 
     if (card && hasThread(*card) && m_commentsQueryOf) {

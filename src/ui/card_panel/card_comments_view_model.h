@@ -4,6 +4,7 @@
 #include "board/query_cache.h"
 #include "changes/change.h"
 #include "model/board_types.h"
+#include "ui/review/change_row.h"
 #include "ui/review/review_actions.h"
 
 #include <QCoroTask>
@@ -41,7 +42,7 @@ class CardCommentsViewModel : public QObject {
     Q_PROPERTY(bool commentsLoading READ commentsLoading NOTIFY commentsLoadingChanged)
     Q_PROPERTY(QString commentsError READ commentsError NOTIFY commentsErrorChanged)
     // Queued, not yet on GitHub.
-    Q_PROPERTY(QVariantList pendingComments READ pendingComments NOTIFY pendingCommentsChanged)
+    Q_PROPERTY(quorvel::ChangeRowList *pendingComments READ pendingComments CONSTANT)
     // The composer.
     Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
     Q_PROPERTY(QString commentMode READ commentMode WRITE setCommentMode NOTIFY commentModeChanged)
@@ -65,7 +66,7 @@ public:
 
     // The card the panel shows (nothing: none), its queued comments as the review lists them,
     // and whether it exists only in the queue.
-    void showCard(const std::optional<Card> &card, const QVariantList &pendingComments, bool local);
+    void showCard(const std::optional<Card> &card, const QList<ChangeRowData> &pendingComments, bool local);
     // Another card was chosen: nothing of the last one's actions or confirmations carries over.
     void startOver();
 
@@ -76,7 +77,7 @@ public:
     [[nodiscard]] QVariantList comments() const { return m_comments; }
     [[nodiscard]] bool commentsLoading() const { return m_commentsLoading; }
     [[nodiscard]] QString commentsError() const { return m_commentsError; }
-    [[nodiscard]] QVariantList pendingComments() const { return m_pendingComments; }
+    [[nodiscard]] ChangeRowList *pendingComments() const { return m_pendingComments; }
     [[nodiscard]] QString commentText() const { return m_commentText; }
     void setCommentText(const QString &text);
     [[nodiscard]] QString commentMode() const { return m_commentMode; }
@@ -112,7 +113,6 @@ Q_SIGNALS:
     void commentsChanged();
     void commentsLoadingChanged();
     void commentsErrorChanged();
-    void pendingCommentsChanged();
     void commentTextChanged();
     void commentModeChanged();
     void previewChanged();
@@ -160,7 +160,7 @@ private:
     QVariantList m_comments;
     bool m_commentsLoading = false;
     QString m_commentsError;
-    QVariantList m_pendingComments;
+    ChangeRowList *m_pendingComments = new ChangeRowList(this);
     QString m_commentText;
     QString m_commentMode = QStringLiteral("write");
     std::optional<QString> m_previewHtml;

@@ -13,6 +13,7 @@
 
 #include <QCoroTimer>
 #include <QTimer>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -25,17 +26,9 @@ QVariantMap labelMap(const Label &label)
             {QStringLiteral("color"), label.color}};
 }
 
-QVariantMap changeMap(const Change &change, const std::optional<QString> &busyId)
+ChangeRowData changeRow(const Change &change, const std::optional<QString> &busyId)
 {
-    return {{QStringLiteral("id"), change.id},
-            {QStringLiteral("kind"), changeKindName(change.kind)},
-            {QStringLiteral("text"), describeChange(change)},
-            {QStringLiteral("cardTitle"), change.cardTitle},
-            {QStringLiteral("state"), changeStateName(change.state)},
-            {QStringLiteral("pending"), change.isPending()},
-            {QStringLiteral("actions"), changeActions(change, busyId)},
-            {QStringLiteral("message"), change.message.value_or(QString())},
-            {QStringLiteral("body"), change.body}};
+    return changeRowData(change, changeActions(change, busyId));
 }
 
 } // namespace
@@ -158,15 +151,18 @@ void CardPanelViewModel::recompute()
     m_card = card;
     m_labelPicker->setCard(m_card);
     m_ownChanges = changesOfCard(view.ops, m_itemId);
-    QVariantList cardChanges;
-    QVariantList pendingComments;
+    QList<ChangeRowData> cardChanges;
+    QList<ChangeRowData> pendingComments;
     for (const Change &change : std::as_const(m_ownChanges)) {
         if (change.kind == ChangeKind::Comment)
-            pendingComments << changeMap(change, busy);
+            pendingComments << changeRow(change, busy);
         else
-            cardChanges << changeMap(change, busy);
+            cardChanges << changeRow(change, busy);
     }
-    assign(m_cardChanges, cardChanges, &CardPanelViewModel::cardChangesChanged);
+    if (cardChanges != m_cardChanges->rows()) {
+        m_cardChanges->setRows(cardChanges);
+        Q_EMIT cardChangesChanged();
+    }
 
     const QString key =
         m_card ? m_card->itemId + QChar(0) + m_card->title + QChar(0) + m_card->body : QString();
@@ -318,11 +314,8 @@ bool CardPanelViewModel::readOnlyText() const
 
 bool CardPanelViewModel::cardChangesHaveProblem() const
 {
-    for (const QVariant &c : m_cardChanges) {
-        if (!c.toMap().value(QStringLiteral("pending")).toBool())
-            return true;
-    }
-    return false;
+    const QList<ChangeRowData> &rows = m_cardChanges->rows();
+    return std::any_of(rows.begin(), rows.end(), [](const ChangeRowData &row) { return !row.pending; });
 }
 
 void CardPanelViewModel::setTitleDraft(const QString &text)

@@ -6,6 +6,7 @@
 #include "model/board_types.h"
 #include "ui/card_panel/card_comments_view_model.h"
 #include "ui/card_panel/card_label_picker.h"
+#include "ui/review/change_row.h"
 #include "ui/review/review_actions.h"
 
 #include <QCoroTask>
@@ -81,7 +82,7 @@ class CardPanelViewModel : public QObject {
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
     Q_PROPERTY(bool blocked READ blocked NOTIFY blockedChanged)
     // The review.
-    Q_PROPERTY(QVariantList cardChanges READ cardChanges NOTIFY cardChangesChanged)
+    Q_PROPERTY(quorvel::ChangeRowList *cardChanges READ cardChanges CONSTANT)
     Q_PROPERTY(bool cardChangesHaveProblem READ cardChangesHaveProblem NOTIFY cardChangesChanged)
     // Title and description being edited.
     Q_PROPERTY(bool editingTitle READ editingTitle NOTIFY editingTitleChanged)
@@ -138,7 +139,7 @@ public:
     [[nodiscard]] bool threaded() const;
     [[nodiscard]] bool readOnlyText() const;
 
-    [[nodiscard]] QVariantList cardChanges() const { return m_cardChanges; }
+    [[nodiscard]] ChangeRowList *cardChanges() const { return m_cardChanges; }
     [[nodiscard]] bool cardChangesHaveProblem() const;
 
     [[nodiscard]] bool editingTitle() const { return m_editingTitle; }
@@ -254,7 +255,7 @@ private:
     std::optional<ProjectColumns> m_fields;
     QString m_resetKey; // id, title and body the drafts were made for
     ChangeList m_ownChanges;
-    QVariantList m_cardChanges;
+    ChangeRowList *m_cardChanges = new ChangeRowList(this);
     quint64 m_generation = 0; // grows when another card is shown
     int m_statusIndex = -1;
     bool m_offline = false;

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Review
 
 // "Changes not yet on GitHub": the card's queued Changes other than comments, at the top of the
 // card panel.
 Rectangle {
     id: section
-    property var changes: []
+    property ChangeRowList changes: null
     property bool hasProblem: false
     signal discard(string id)
     signal retry(string id)
@@ -26,13 +27,13 @@ Rectangle {
             model: section.changes
             delegate: ColumnLayout {
                 id: entry
-                required property var modelData
+                required property changeRow change
                 required property int index
                 Layout.fillWidth: true
                 Divider { visible: entry.index > 0; Layout.fillWidth: true }
                 ChangeRow {
                     Layout.fillWidth: true
-                    change: entry.modelData
+                    change: entry.change
                     onDiscard: (id) => section.discard(id)
                     onRetry: (id) => section.retry(id)
                     onUseMine: (id) => section.useMine(id)

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Review
 
 // One queued Change: its icon, what it does, whether it waits, its message, and its actions.
 ColumnLayout {
     id: row
-    property var change: ({})
+    property changeRow change
     property bool showCardTitle: false
     signal discard(string id)
     signal retry(string id)

@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
 import Quorvel.Common
+import Quorvel.Review
 
 // A queued comment in the card panel: dashed box, its state, its message and its text as typed.
 Item {
     id: box
-    property var change: ({})
+    required property changeRow change
     signal discard(string id)
     signal retry(string id)
     signal useMine(string id)

@@ -1,17 +1,18 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvel.Common
+import Quorvel.Review
 
 // The board's strip of Changes that could not sync, with "Review"/"Hide". The board view keeps
 // `expanded` so that it survives the strip going away and coming back.
 Rectangle {
     id: strip
-    property var problems: [] // change maps as the card panel lists them (with cardTitle)
+    property ChangeRowList problems: null // with the titles of their cards
     property bool expanded: false
     signal discard(string id)
     signal retry(string id)
     signal useMine(string id)
-    visible: problems.length > 0
+    visible: problems !== null && problems.count > 0
     implicitHeight: visible ? column.implicitHeight + 12 : 0
     color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.10)
     Accessible.role: Accessible.AlertMessage
@@ -27,8 +28,8 @@ Rectangle {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 small: true
-                text: strip.problems.length === 1 ? qsTr("1 change couldn't sync to GitHub.")
-                                                  : qsTr("%n changes couldn't sync to GitHub.", "", strip.problems.length)
+                text: strip.problems.count === 1 ? qsTr("1 change couldn't sync to GitHub.")
+                                                 : qsTr("%n changes couldn't sync to GitHub.", "", strip.problems.count)
             }
             AppButton {
                 objectName: "reviewToggle"
@@ -42,15 +43,15 @@ Rectangle {
             }
         }
         Repeater {
-            model: strip.expanded ? strip.problems : []
+            model: strip.expanded ? strip.problems : null
             delegate: ColumnLayout {
                 id: problem
-                required property var modelData
+                required property changeRow change
                 Layout.fillWidth: true
                 Divider { Layout.fillWidth: true; color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.30) }
                 ChangeRow {
                     Layout.fillWidth: true
-                    change: problem.modelData
+                    change: problem.change
                     showCardTitle: true
                     onDiscard: (id) => strip.discard(id)
                     onRetry: (id) => strip.retry(id)
