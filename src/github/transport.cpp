@@ -368,77 +368,32 @@ QCoro::Task<QJsonArray> GitHubTransport::restGetAllPages(QString path, QString t
     co_return all;
 }
 
-QCoro::Task<QJsonObject> GitHubTransport::graphqlRequest(QString document, QJsonObject variables,
-                                                         QString token)
-{
-    if (token == QLatin1String(kDemoToken)) {
-        if (!m_demo)
-            throw GitHubApiError(
-                400, QCoreApplication::translate("GitHubErrors", "Not available on the demo board."));
-        const QJsonValue answer = co_await m_demo->graphql(document, variables);
-        co_return answer.toObject();
-    }
+namespace {
 
+GitHubRequest graphqlPost(const QUrl &endpoint, const QString &document, const QJsonObject &variables,
+                          const QString &token)
+{
     GitHubRequest request;
-    request.url = graphqlEndpoint();
+    request.url = endpoint;
     request.method = "POST";
     request.headers = {{"Authorization", bearer(token)},
                        {"Accept", "application/json"},
                        {"Content-Type", "application/json"},
-                       {"X-GitHub-Api-Version", kApiVersion}};
+                       {"X-GitHub-Api-Version", GitHubTransport::kApiVersion}};
     QJsonObject payload;
     payload.insert(QLatin1String("query"), document);
     payload.insert(QLatin1String("variables"), variables);
     request.body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     request.resendable = graphqlDocumentOnlyReads(document);
-
-    const QPointer<RateLimits> limits = m_monitor ? m_monitor->rateLimits() : nullptr;
-    ResponseHandler handler = [limits](GitHubResponse response) -> QCoro::Task<QJsonValue> {
-        noteRateHeaders(limits, response);
-        if (!response.isSuccess()) {
-            const QByteArray body = co_await response.readAll();
-            const QString detail = errorDetail(body, response.statusText());
-            throwIfRateLimited(limits, response, body, {}, detail);
-            throw GitHubApiError(response.status(), detail);
-        }
-        const QJsonValue answer = co_await response.readJson();
-        const QJsonArray errors = answer.toObject().value(QLatin1String("errors")).toArray();
-        if (!errors.isEmpty()) {
-            const QString detail = graphqlErrorDetail(errors);
-            throwIfRateLimited(limits, response, {}, errors, detail);
-            throw GitHubApiError(response.status(), detail);
-        }
-        co_return answer.toObject().value(QLatin1String("data"));
-    };
-    const QJsonValue data = co_await sendGitHubRequest(request, handler);
-    co_return data.toObject();
+    return request;
 }
 
-QCoro::Task<GraphqlAnswer> GitHubTransport::graphqlPartialRequest(QString document, QJsonObject variables,
-                                                                  QString token)
+// GitHub's whole answer (data, errors and its single sign-on header), or the error it stands for.
+// With partial, errors beside data are the caller's to read: a list query may be refused in one
+// part (an organisation) and answered in the rest.
+ResponseHandler graphqlAnswerHandler(QPointer<RateLimits> limits, bool partial)
 {
-    if (token == QLatin1String(kDemoToken)) {
-        QCoro::Task<QJsonObject> asking = graphqlRequest(document, variables, token);
-        GraphqlAnswer answer;
-        answer.data = co_await asking;
-        co_return answer;
-    }
-
-    GitHubRequest request;
-    request.url = graphqlEndpoint();
-    request.method = "POST";
-    request.headers = {{"Authorization", bearer(token)},
-                       {"Accept", "application/json"},
-                       {"Content-Type", "application/json"},
-                       {"X-GitHub-Api-Version", kApiVersion}};
-    QJsonObject payload;
-    payload.insert(QLatin1String("query"), document);
-    payload.insert(QLatin1String("variables"), variables);
-    request.body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
-    request.resendable = graphqlDocumentOnlyReads(document);
-
-    const QPointer<RateLimits> limits = m_monitor ? m_monitor->rateLimits() : nullptr;
-    ResponseHandler handler = [limits](GitHubResponse response) -> QCoro::Task<QJsonValue> {
+    return [limits, partial](GitHubResponse response) -> QCoro::Task<QJsonValue> {
         noteRateHeaders(limits, response);
         if (!response.isSuccess()) {
             const QByteArray body = co_await response.readAll();
@@ -453,13 +408,47 @@ QCoro::Task<GraphqlAnswer> GitHubTransport::graphqlPartialRequest(QString docume
             const QString detail = graphqlErrorDetail(errors);
             throwIfRateLimited(limits, response, {}, errors, detail);
             // Nothing answered at all: the whole query failed, not one part of it.
-            if (!answer.value(QLatin1String("data")).isObject())
+            if (!partial || !answer.value(QLatin1String("data")).isObject())
                 throw GitHubApiError(response.status(), detail);
         }
         co_return QJsonObject{{QStringLiteral("data"), answer.value(QLatin1String("data"))},
                               {QStringLiteral("errors"), errors},
                               {QStringLiteral("sso"), QString::fromLatin1(response.header("x-github-sso"))}};
     };
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> GitHubTransport::graphqlRequest(QString document, QJsonObject variables,
+                                                         QString token)
+{
+    if (token == QLatin1String(kDemoToken)) {
+        if (!m_demo)
+            throw GitHubApiError(
+                400, QCoreApplication::translate("GitHubErrors", "Not available on the demo board."));
+        const QJsonValue answer = co_await m_demo->graphql(document, variables);
+        co_return answer.toObject();
+    }
+
+    const GitHubRequest request = graphqlPost(graphqlEndpoint(), document, variables, token);
+    const ResponseHandler handler =
+        graphqlAnswerHandler(m_monitor ? m_monitor->rateLimits() : nullptr, false);
+    const QJsonValue sent = co_await sendGitHubRequest(request, handler);
+    co_return sent.toObject().value(QLatin1String("data")).toObject();
+}
+
+QCoro::Task<GraphqlAnswer> GitHubTransport::graphqlPartialRequest(QString document, QJsonObject variables,
+                                                                  QString token)
+{
+    if (token == QLatin1String(kDemoToken)) {
+        QCoro::Task<QJsonObject> asking = graphqlRequest(document, variables, token);
+        GraphqlAnswer answer;
+        answer.data = co_await asking;
+        co_return answer;
+    }
+
+    const GitHubRequest request = graphqlPost(graphqlEndpoint(), document, variables, token);
+    const ResponseHandler handler = graphqlAnswerHandler(m_monitor ? m_monitor->rateLimits() : nullptr, true);
     const QJsonValue sent = co_await sendGitHubRequest(request, handler);
     const QJsonObject packed = sent.toObject();
     GraphqlAnswer answer;
