@@ -420,6 +420,9 @@ private Q_SLOTS:
         QCOMPARE(boardTooltip(p, QStringLiteral("octo/site"), QStringLiteral("14:05")),
                  QStringLiteral("Roadmap #7\nocto/site\nLast updated 14:05"));
         QCOMPARE(boardTooltip(p, std::nullopt, QString()), QStringLiteral("Roadmap #7"));
+        // A title with a marker of its own keeps it, and the number still finds its place.
+        const Project marked = project(QStringLiteral("P7"), QStringLiteral("Plan %2 and %1"));
+        QCOMPARE(boardTooltip(marked, std::nullopt, QString()), QStringLiteral("Plan %2 and %1 #7"));
     }
 
     void sidebarModelRowsFlagsAndChoice()

@@ -15,10 +15,11 @@ C.AbstractButton {
         : qsTr("Showing %1 of %n items", "", lane.total).arg(lane.shownCount)
 
     width: 40
-    Accessible.name: qsTr("Expand %1 column, %2").arg(lane.name).arg(countText)
+    // GitHub's lane name goes in last: a "%1" of its own must not take the count.
+    Accessible.name: qsTr("Expand %2 column, %1").arg(countText).arg(lane.name)
     // Qt's button templates drop a screen reader's Press; it expands the lane as a click does.
     Accessible.onPressAction: strip.clicked()
-    PlainToolTip { text: qsTr("Expand %1 (%2)").arg(strip.lane.name).arg(strip.countText); shown: strip.hovered }
+    PlainToolTip { text: qsTr("Expand %2 (%1)").arg(strip.countText).arg(strip.lane.name); shown: strip.hovered }
     onClicked: board.setLaneCollapsed(lane.laneId, false)
 
     // The keyboard's card went into this lane (a keyboard move, "Move to…"): with no card drawn to

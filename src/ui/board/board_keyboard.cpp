@@ -45,10 +45,10 @@ QString BoardKeyboard::placeText(const QString &itemId) const
     if (!spot)
         return {};
     const LaneListModel *lanes = m_board->lanes();
+    // One arg() for all three: a lane named with a "%2" of its own must not take the position.
     return tr("%1, position %2 of %3")
-        .arg(lanes->row(spot->lane).column.name)
-        .arg(spot->row + 1)
-        .arg(lanes->cardsAt(spot->lane)->cards().size());
+        .arg(lanes->row(spot->lane).column.name, QString::number(spot->row + 1),
+             QString::number(lanes->cardsAt(spot->lane)->cards().size()));
 }
 
 QString BoardKeyboard::collapsedNote(const QString &itemId, bool moving) const

@@ -107,7 +107,7 @@ QString boardsMessageText(BoardsMessage message)
 QString boardTooltip(const Project &project, const std::optional<QString> &repoFullName,
                      const QString &lastUpdatedClock)
 {
-    QString text = QStringLiteral("%1 #%2").arg(project.title).arg(project.number);
+    QString text = QStringLiteral("%1 #%2").arg(project.title, QString::number(project.number));
     if (repoFullName && !repoFullName->isEmpty())
         text += QLatin1Char('\n') + *repoFullName;
     if (!lastUpdatedClock.isEmpty())
