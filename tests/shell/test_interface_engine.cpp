@@ -1,4 +1,4 @@
-#include "shell/application.h"
+#include "app/application.h"
 #include "shell/external_links.h"
 #include "shell/facilities.h"
 #include "shell/window_state.h"
