@@ -8,7 +8,7 @@ import Quorvel.Board
 Rectangle {
     id: form
     required property BoardViewModel board
-    required property var lane
+    required property laneRow lane
     signal closed()
     property bool withDescription: false
 

@@ -7,7 +7,7 @@ import Quorvel.Board
 // target for dragged cards.
 C.AbstractButton {
     id: strip
-    required property var lane
+    required property laneRow lane
     required property BoardViewModel board
     readonly property bool over: board.drag.dragging && board.drag.overLaneId === lane.laneId && !lane.noStatus
     readonly property string countText: lane.shownCount === lane.total

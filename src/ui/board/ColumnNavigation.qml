@@ -43,9 +43,10 @@ Flickable {
                 id: pill
                 objectName: "columnPill"
                 required property int index
-                required property string name
-                required property string colorName
-                required property int total
+                required property laneRow lane
+                readonly property string name: lane.name
+                readonly property string colorName: lane.colorName
+                readonly property int total: lane.total
                 readonly property bool current: nav.currentLane === index
                 height: 36
                 leftPadding: 12

@@ -10,7 +10,7 @@ import Quorvel.Board
 // hint; the card list (one delegate per visible card); the empty box; the done-lane footer.
 Rectangle {
     id: laneView
-    required property var lane
+    required property laneRow lane
     required property BoardViewModel board
     property bool showRepoChip: false
     property var openLink: null

@@ -178,18 +178,18 @@ Flickable {
             delegate: Loader {
                 id: laneLoader
                 required property int index
-                required property var model
+                required property laneRow lane
                 // One lane at a time is never a strip.
-                readonly property bool collapsed: model.collapsed && !row.singleLane
-                readonly property string laneId: model.laneId
-                readonly property bool noStatus: model.noStatus
+                readonly property bool collapsed: lane.collapsed && !row.singleLane
+                readonly property string laneId: lane.laneId
+                readonly property bool noStatus: lane.noStatus
                 height: lanesLayout.height
                 sourceComponent: collapsed ? stripComponent : laneComponent
                 Component {
                     id: laneComponent
                     LaneColumn {
                         width: row.laneWidth
-                        lane: laneLoader.model
+                        lane: laneLoader.lane
                         board: row.board
                         openLink: row.openLink
                         showRepoChip: row.board.showRepoChip
@@ -200,7 +200,7 @@ Flickable {
                     id: stripComponent
                     CollapsedLane {
                         width: row.collapsedWidth
-                        lane: laneLoader.model
+                        lane: laneLoader.lane
                         board: row.board
                     }
                 }

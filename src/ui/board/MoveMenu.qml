@@ -12,7 +12,7 @@ T.Menu {
     property BoardKeyboard keyboard: null
     property string itemId: ""
     property string cardTitle: ""
-    property var lanes: []
+    property MoveTargetList lanes: null
     property CardDelegate returnFocus: null
 
     function openFor(card) {
@@ -45,10 +45,7 @@ T.Menu {
             menu.keyboard.setFocusedId(id)
         }
     }
-    readonly property string currentLane: {
-        for (let i = 0; i < lanes.length; ++i) if (lanes[i].current) return lanes[i].laneId
-        return ""
-    }
+    readonly property string currentLane: lanes ? lanes.currentLaneId : ""
 
     modal: false
     focus: true
@@ -131,13 +128,18 @@ T.Menu {
         bottomPadding: 4
     }
     Instantiator {
+        id: laneChoices
+        // Qt 6.4's linter sees the document's root, from inside the delegate, as a plain Menu
+        // without its functions; the choice goes out through this signal instead.
+        signal chosen(string laneId)
+        onChosen: laneId => menu.choose(laneId, false)
         model: menu.lanes
         delegate: Choice {
-            required property var modelData
-            objectName: "moveTo_" + modelData.name
-            text: modelData.name
-            enabled: !modelData.current
-            onTriggered: menu.choose(modelData.laneId, false)
+            required property moveTarget target
+            objectName: "moveTo_" + target.name
+            text: target.name
+            enabled: !target.current
+            onTriggered: laneChoices.chosen(target.laneId)
         }
         onObjectAdded: (index, object) => menu.insertItem(4 + index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)

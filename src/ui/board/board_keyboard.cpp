@@ -4,12 +4,16 @@
 #include "ui/board/board_view_model.h"
 #include "ui/board/drag_controller.h"
 
+#include <QQmlEngine>
 #include <algorithm>
 
 namespace quorvel {
 
-BoardKeyboard::BoardKeyboard(BoardViewModel *board) : QObject(board), m_board(board)
+BoardKeyboard::BoardKeyboard(BoardViewModel *board)
+    : QObject(board), m_board(board), m_moveTargets(new MoveTargetList(this))
 {
+    // Handed to QML by an invokable, which would otherwise give it to the JavaScript collector.
+    QQmlEngine::setObjectOwnership(m_moveTargets, QQmlEngine::CppOwnership);
     connect(board, &BoardViewModel::viewChanged, this, &BoardKeyboard::boardViewChanged);
     // A drag that ends some other way (the board changed under it, the pointer) ends move mode.
     connect(board->drag(), &DragController::draggingChanged, this, [this] {
@@ -282,19 +286,18 @@ void BoardKeyboard::cancel()
     say(tr("Move cancelled, back in %1").arg(placeText(m_focusedId)));
 }
 
-QVariantList BoardKeyboard::moveTargets(const QString &itemId) const
+MoveTargetList *BoardKeyboard::moveTargets(const QString &itemId)
 {
     const auto spot = find(itemId);
     const LaneListModel *lanes = m_board->lanes();
-    QVariantList out;
+    QList<MoveTargetData> out;
     for (int i = 0; i < lanes->count(); ++i) {
         if (lanes->row(i).noStatus)
             continue;
-        out << QVariantMap{{QStringLiteral("laneId"), lanes->row(i).column.id},
-                           {QStringLiteral("name"), lanes->row(i).column.name},
-                           {QStringLiteral("current"), spot && spot->lane == i}};
+        out << MoveTargetData{lanes->row(i).column.id, lanes->row(i).column.name, spot && spot->lane == i};
     }
-    return out;
+    m_moveTargets->setRows(out);
+    return m_moveTargets;
 }
 
 void BoardKeyboard::moveTo(const QString &itemId, const QString &laneId, bool top)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/board/board_models.h"
+
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -49,8 +50,9 @@ public:
     Q_INVOKABLE void put();
     Q_INVOKABLE void cancel();
 
-    // The "Move to…" menu: [{laneId, name, current}] for every lane a card can be moved to.
-    Q_INVOKABLE QVariantList moveTargets(const QString &itemId) const;
+    // The "Move to…" menu: every lane the card can be moved to, filled for that card; the list
+    // is the keyboard's own and stays the same object from one menu to the next.
+    Q_INVOKABLE quorvel::MoveTargetList *moveTargets(const QString &itemId);
     // Moves the card to the lane, at its top or bottom, as a drag and drop there would.
     Q_INVOKABLE void moveTo(const QString &itemId, const QString &laneId, bool top);
     // The context menu key, Shift+F10 or a right click on a card: the view opens the menu.
@@ -86,6 +88,7 @@ private:
     void setFocus(const QString &itemId);
 
     BoardViewModel *m_board;
+    MoveTargetList *m_moveTargets;
     QString m_focusedId;
     QString m_laneId;
     int m_row = -1;

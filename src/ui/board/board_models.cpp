@@ -96,46 +96,29 @@ int LaneListModel::rowCount(const QModelIndex &parent) const
 
 QVariant LaneListModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+        role != LaneRole)
         return {};
     const LaneRow &row = m_rows.at(index.row());
-    switch (role) {
-    case LaneIdRole:
-        return row.column.id;
-    case NameRole:
-        return row.column.name;
-    case ColorRole:
-        return row.column.color;
-    case TotalRole:
-        return row.column.count;
-    case ShownCountRole:
-        return row.shownCount;
-    case DoneRole:
-        return row.done;
-    case CollapsedRole:
-        return row.collapsed;
-    case NoStatusRole:
-        return row.noStatus;
-    case OlderCountRole:
-        return row.olderCount;
-    case ShowingOlderRole:
-        return row.showingOlder;
-    case SearchingRole:
-        return row.searching;
-    case CardsRole:
-        return QVariant::fromValue<QObject *>(m_cards.at(index.row()).get());
-    }
-    return {};
+    LaneRowData lane;
+    lane.laneId = row.column.id;
+    lane.name = row.column.name;
+    lane.colorName = row.column.color;
+    lane.total = row.column.count;
+    lane.shownCount = row.shownCount;
+    lane.done = row.done;
+    lane.collapsed = row.collapsed;
+    lane.noStatus = row.noStatus;
+    lane.olderCount = row.olderCount;
+    lane.showingOlder = row.showingOlder;
+    lane.searching = row.searching;
+    lane.cards = m_cards.at(index.row()).get();
+    return QVariant::fromValue(lane);
 }
 
 QHash<int, QByteArray> LaneListModel::roleNames() const
 {
-    return {{LaneIdRole, "laneId"},         {NameRole, "name"},
-            {ColorRole, "colorName"},       {TotalRole, "total"},
-            {ShownCountRole, "shownCount"}, {DoneRole, "done"},
-            {CollapsedRole, "collapsed"},   {NoStatusRole, "noStatus"},
-            {OlderCountRole, "olderCount"}, {ShowingOlderRole, "showingOlder"},
-            {SearchingRole, "searching"},   {CardsRole, "cards"}};
+    return {{LaneRole, QByteArrayLiteral("lane")}};
 }
 
 int LaneListModel::indexOf(const QString &laneId) const
@@ -178,6 +161,42 @@ void LaneListModel::setLanes(const QList<LaneRow> &rows, const QList<CardList> &
             Q_EMIT dataChanged(index(i), index(i));
         }
     }
+}
+
+void MoveTargetList::setRows(const QList<MoveTargetData> &rows)
+{
+    if (rows == m_rows)
+        return;
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+    Q_EMIT rowsChanged();
+}
+
+QString MoveTargetList::currentLaneId() const
+{
+    for (const MoveTargetData &row : m_rows)
+        if (row.current)
+            return row.laneId;
+    return {};
+}
+
+int MoveTargetList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant MoveTargetList::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+        role != TargetRole)
+        return {};
+    return QVariant::fromValue(m_rows.at(index.row()));
+}
+
+QHash<int, QByteArray> MoveTargetList::roleNames() const
+{
+    return {{TargetRole, QByteArrayLiteral("target")}};
 }
 
 } // namespace quorvel

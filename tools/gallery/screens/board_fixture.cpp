@@ -13,13 +13,13 @@
 #include "github/errors.h"
 #include "github/transport.h"
 #include "state/selection_state.h"
+#include "ui/board/board_models.h"
 #include "ui/board/board_view_model.h"
 #include "ui/board/board_view_setup.h"
 #include "ui/card_panel/card_panel_view_model.h"
 #include "ui/shell/app_context.h"
 
 #include <QCoroTimer>
-#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -671,10 +671,7 @@ QQuickItem *laneItem(QQuickWindow *window, const QString &laneName)
     return findIn(window->contentItem(), [&](QQuickItem *item) {
         if (!item->property("addOpen").isValid())
             return false;
-        const QVariant lane = item->property("lane");
-        if (auto *object = lane.value<QObject *>())
-            return object->property("name").toString() == laneName;
-        return lane.value<QJSValue>().property(QStringLiteral("name")).toString() == laneName;
+        return item->property("lane").value<LaneRowData>().name == laneName;
     });
 }
 
