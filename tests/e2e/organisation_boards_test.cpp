@@ -107,8 +107,8 @@ void OrganisationBoardsTest::organisationBoardsAreGroupedAfterTheUsersOwn()
     const QString own = QStringLiteral("board_") + roadmap.projectId;
     const QString teams = QStringLiteral("board_") + team.projectId;
     QTRY_VERIFY_WITH_TIMEOUT(h.item(own) && h.item(teams), kWait);
-    QVERIFY(topOf(h, own) < topOf(h, teams));
-    QCOMPARE(headingsShown(h), (QStringList{"octocat", "acme", "globex"}));
+    QTRY_VERIFY_WITH_TIMEOUT(topOf(h, own) >= 0 && topOf(h, own) < topOf(h, teams), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(headingsShown(h), (QStringList{"octocat", "acme", "globex"}), kWait);
 
     // The refusing organisation is one line with GitHub's reason, and its link leads to the sign-on.
     QVERIFY(h.item(QStringLiteral("refusedOwner_globex")));
@@ -157,9 +157,12 @@ void OrganisationBoardsTest::theTokenScreenListsOrganisationsAndOpensByAddress()
 
     // The board step: the user's own boards, then acme's, then globex as one line with its link.
     QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("boardChoice_") + team.projectId), kWait);
-    QVERIFY(topOf(h, QStringLiteral("boardChoice_") + roadmap.projectId) <
-            topOf(h, QStringLiteral("boardChoice_") + team.projectId));
-    QCOMPARE(headingsShown(h), (QStringList{"octocat", "acme", "globex"}));
+    // The layout places the choices on its next polish, after they are made: wait for it.
+    QTRY_VERIFY_WITH_TIMEOUT(topOf(h, QStringLiteral("boardChoice_") + roadmap.projectId) >= 0 &&
+                                 topOf(h, QStringLiteral("boardChoice_") + roadmap.projectId) <
+                                     topOf(h, QStringLiteral("boardChoice_") + team.projectId),
+                             kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(headingsShown(h), (QStringList{"octocat", "acme", "globex"}), kWait);
     QVERIFY(h.click(QStringLiteral("refusedFix_globex")));
     QTRY_VERIFY_WITH_TIMEOUT(
         h.openedLinks().contains(QStringLiteral("https://github.com/organizations/globex/settings/apps")),
@@ -220,7 +223,7 @@ void OrganisationBoardsTest::aBoardOpensByItsAddressTakesAMoveAndStaysListed()
     QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
     QVERIFY(h.clickWhenShown(QStringLiteral("board_") + roadmap.projectId));
     QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("board_") + outside.projectId), kWait);
-    QCOMPARE(headingsShown(h), QStringList{QStringLiteral("outsiders")});
+    QTRY_COMPARE_WITH_TIMEOUT(headingsShown(h), QStringList{QStringLiteral("outsiders")}, kWait);
 }
 
 // `quorvel <address>` of a board of an organisation the user is not in: looked up on GitHub, opened,
