@@ -25,6 +25,14 @@ namespace quorvel {
 
 namespace {
 
+MutationResult queuedResult()
+{
+    MutationResult result;
+    result.queued = true;
+    return result;
+}
+
+
 QCoro::Task<> nothing()
 {
     co_return;
@@ -184,7 +192,7 @@ QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct d
             queue->enqueue(build(false));
             if (scheduler)
                 scheduler->requestSync();
-            co_return MutationResult{true, {}, {}, {}};
+            co_return queuedResult();
         }
     }
     const std::optional<QString> key = queue ? queue->key() : std::nullopt;
@@ -217,7 +225,7 @@ QCoro::Task<MutationResult> BoardMutations::sendOrQueue(QString itemId, Direct d
         ended();
         if (scheduler)
             scheduler->requestSync();
-        co_return MutationResult{true, {}, {}, {}};
+        co_return queuedResult();
     }
     ended();
     std::rethrow_exception(error);
@@ -230,11 +238,18 @@ QCoro::Task<MutationResult> BoardMutations::optimistic(QString projectId, QStrin
     QPointer<BoardMutations> self(this);
     QPointer<QueryCache> cache = m_cache;
     const QJsonArray key = query_keys::projectItems(projectId);
-    std::optional<QVariant> previous;
+    std::optional<Card> before; // the card as GitHub has it
     if (cache) {
         // An answer that predates the edit must not overwrite it.
         cache->cancel(key);
-        previous = cache->data(key);
+        if (const std::optional<QVariant> cards = cache->data(key)) {
+            for (const Card &c : cards->value<CardList>()) {
+                if (c.itemId == itemId) {
+                    before = c;
+                    break;
+                }
+            }
+        }
         cache->updateData(key, [&itemId, &apply](const std::optional<QVariant> &old) {
             return withCards(old, [&](CardList &cards) {
                 for (Card &c : cards) {
@@ -255,8 +270,20 @@ QCoro::Task<MutationResult> BoardMutations::optimistic(QString projectId, QStrin
     }
     if (cache) {
         // Queued: the overlay of pending Changes shows the edit; the cached board keeps GitHub's state.
-        if ((result.queued || error) && previous)
-            cache->setData(key, *previous);
+        // Only this card goes back, and only while it still holds the edit: while it was on the
+        // wire, a drain or a refresh may have written the rest of the board, or this card, anew.
+        if ((result.queued || error) && before) {
+            Card edited = *before;
+            apply(edited);
+            cache->updateData(key, [&itemId, &before, &edited](const std::optional<QVariant> &old) {
+                return withCards(old, [&](CardList &cards) {
+                    for (Card &c : cards) {
+                        if (c.itemId == itemId && c == edited)
+                            c = *before;
+                    }
+                });
+            });
+        }
         if (!result.queued)
             cache->invalidate(key);
     }

@@ -101,6 +101,21 @@ Change rebasedOn(const Change &later, const Change &done)
     return out;
 }
 
+CardList withSyncedChanges(const CardList &cards, const ChangeList &synced, const QString &projectId)
+{
+    CardList out = cards;
+    for (const Change &c : synced) {
+        if (c.projectId != projectId ||
+            (c.kind != ChangeKind::Move && c.kind != ChangeKind::Edit && c.kind != ChangeKind::Label))
+            continue;
+        for (Card &card : out) {
+            if (card.itemId == c.itemId)
+                applyChange(card, c);
+        }
+    }
+    return out;
+}
+
 bool placeAfter(CardList &cards, qsizetype from, const QString &afterId)
 {
     qsizetype to = 0;

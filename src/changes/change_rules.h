@@ -35,6 +35,12 @@ bool placeAfter(CardList &cards, qsizetype from, const QString &afterId);
 [[nodiscard]] CardList applyPendingChanges(const CardList &cards, const ChangeList &changes,
                                            const QString &projectId);
 
+// The cards of one board with the Changes a drain sent laid on: the moves, edits and labels,
+// which say the same however often they are laid. Comment counts and new drafts come with the
+// next reading of the board.
+[[nodiscard]] CardList withSyncedChanges(const CardList &cards, const ChangeList &synced,
+                                         const QString &projectId);
+
 // Item id -> "waiting", "conflict" or "failed" for the cards of one board; a problem outranks
 // waiting, and the first problem in the list wins.
 [[nodiscard]] QHash<QString, QString> syncStatesFor(const ChangeList &changes, const QString &projectId);

@@ -237,14 +237,14 @@ QCoro::Task<ReplayOutcome> replayCreate(Change change, SyncApi *api, DrainBoards
     QPointer<ChangeQueue> guard(queue);
     std::optional<CreatedDraft> draft;
     if (change.createdItemId)
-        draft = CreatedDraft{*change.createdItemId, QString()};
+        draft = CreatedDraft{*change.createdItemId, QString(), {}};
     if (!draft && change.uncertain) {
         // The draft may have been made before the connection dropped: look for it first.
         CardList *cards = co_await boardCards(api, boards, change.projectId);
         for (const Card &c : *cards) {
             if (c.type == QLatin1String("DRAFT_ISSUE") && sameText(c.title, change.title) &&
                 sameText(c.body, change.body) && withinOwnWindow(c.createdAt, change.createdAt)) {
-                draft = CreatedDraft{c.itemId, c.issueNodeId.value_or(QString())};
+                draft = CreatedDraft{c.itemId, c.issueNodeId.value_or(QString()), {}};
                 break;
             }
         }

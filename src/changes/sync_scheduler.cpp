@@ -3,6 +3,7 @@
 #include "board/board_queries.h"
 #include "board/query_cache.h"
 #include "changes/change_queue.h"
+#include "changes/change_rules.h"
 #include "github/connectivity_monitor.h"
 
 namespace quorvel {
@@ -89,10 +90,19 @@ QCoro::Task<> SyncScheduler::run()
                 const bool untouched = copy != result->boards.constEnd() && copy->version >= 0 && now &&
                                        now->dataUpdateCount == copy->version && !now->isInvalidated &&
                                        !now->isFetching();
-                if (untouched)
+                if (untouched) {
                     m_cache->setData(key, QVariant::fromValue(copy->cards));
-                else
+                } else {
+                    // The board is read again; until it answers (and if it fails), the cached board
+                    // still has what the drain sent, now that the queue no longer lays it over.
+                    m_cache->updateData(key, [&](const std::optional<QVariant> &old) -> std::optional<QVariant> {
+                        if (!old)
+                            return std::nullopt;
+                        return QVariant::fromValue(withSyncedChanges(old->value<CardList>(), result->synced,
+                                                                     projectId));
+                    });
                     m_cache->invalidate(key);
+                }
             }
             for (const auto &[repo, number] : std::as_const(result->touchedComments))
                 m_cache->invalidate(query_keys::issueComments(repo, number));

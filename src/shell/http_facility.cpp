@@ -2,11 +2,12 @@
 
 #include "one_shot_body.h"
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <utility>
 
 namespace quorvel {
 
@@ -153,21 +154,6 @@ bool followsRedirects(const HttpRequest &request)
     return !(request.maxRedirections && *request.maxRedirections <= 0);
 }
 
-// Waits, resumed from the event loop, until the reply has body bytes, an error or its end. The
-// wrapper is a named local: its wait uses it after resuming.
-QCoro::Task<> replyNews(QNetworkReply *reply)
-{
-    auto watched = qCoro(reply);
-    if (!reply->isReadable()) {
-        // Nothing to read from: only its end is news.
-        QCoro::Task<bool> ended = watched.waitForFinished();
-        co_await ended;
-        co_return;
-    }
-    QCoro::Task<bool> news = watched.waitForReadyRead(std::chrono::milliseconds(-1));
-    co_await news;
-}
-
 } // namespace
 
 HttpFacility::HttpFacility(QNetworkAccessManager *network, QObject *parent)
@@ -244,7 +230,7 @@ QNetworkReply *HttpExchange::post()
     }
 
     // Qt asks before following a redirection; only the allow-list may say yes.
-    QObject::connect(reply, &QNetworkReply::redirected, &m_context, [this, reply](const QUrl &target) {
+    QObject::connect(reply, &QNetworkReply::redirected, &m_news, [this, reply](const QUrl &target) {
         if (isAllowedApiUrl(target)) {
             Q_EMIT reply->redirectAllowed();
             return;
@@ -252,6 +238,16 @@ QNetworkReply *HttpExchange::post()
         m_error = QStringLiteral("Redirect refused: %1").arg(target.toDisplayString());
         reply->abort();
     });
+    // One wake per wait: QCoro resumes through a queued call that holds the awaitable, so a second
+    // signal queued behind the first would run on an awaitable already gone.
+    const auto tell = [this] {
+        if (!std::exchange(m_awaitingNews, false))
+            return;
+        Q_EMIT m_news.arrived();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &m_news, tell);
+    QObject::connect(reply, &QNetworkReply::finished, &m_news, tell);
+    QObject::connect(reply, &QObject::destroyed, &m_news, tell);
     if (asked.connectTimeoutMs && *asked.connectTimeoutMs > 0) {
         // The time to connect and hand over the request; waiting for the answer is the caller's
         // deadline.
@@ -261,7 +257,7 @@ QNetworkReply *HttpExchange::post()
         QTimer *timer = m_connectTimer.get();
         QObject::connect(reply, &QNetworkReply::requestSent, timer, &QTimer::stop);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
-        QObject::connect(timer, &QTimer::timeout, &m_context, [this, reply] {
+        QObject::connect(timer, &QTimer::timeout, &m_news, [this, reply] {
             if (reply->isFinished())
                 return;
             m_error = QStringLiteral("Connection timed out");
@@ -287,8 +283,10 @@ QCoro::Task<HttpResponseHead> HttpExchange::send()
 
     const bool redirects = followsRedirects(m_request);
     while (!m_closed && m_error.isEmpty() && !reply->isFinished() && !hasAnswerHead(reply, redirects)) {
-        QCoro::Task<> waiting = replyNews(reply);
+        QCoro::Task<> waiting = news();
         co_await waiting;
+        if (!m_reply)
+            close(); // destroyed with its manager
     }
     if (m_closed)
         throw HttpError(HttpError::cancelledText());
@@ -317,8 +315,10 @@ QCoro::Task<HttpBodyChunk> HttpExchange::readBody()
     const std::shared_ptr<HttpExchange> self = shared_from_this();
     for (;;) {
         QNetworkReply *reply = m_reply;
-        if (m_closed || !reply)
+        if (m_closed || !reply) {
+            close();
             throw HttpError(HttpError::cancelledText());
+        }
         if (reply->bytesAvailable() > 0) {
             HttpBodyChunk chunk;
             chunk.bytes = reply->readAll();
@@ -336,9 +336,18 @@ QCoro::Task<HttpBodyChunk> HttpExchange::readBody()
             end.end = true;
             co_return end;
         }
-        QCoro::Task<> waiting = replyNews(reply);
+        QCoro::Task<> waiting = news();
         co_await waiting;
     }
+}
+
+// Resumed from the event loop once the reply has news. The awaitable is a named local: its wait
+// uses it after resuming.
+QCoro::Task<> HttpExchange::news()
+{
+    auto arrived = qCoro(&m_news, &HttpExchangeNews::arrived);
+    m_awaitingNews = true;
+    co_await arrived;
 }
 
 } // namespace quorvel

@@ -76,6 +76,14 @@ struct HttpBodyChunk {
 
 class HttpExchange;
 
+// Wakes whatever waits on an exchange: body bytes, the reply's end, or the reply destroyed with
+// its manager. QCoro's own reply awaiting resumes through the reply, so it never wakes for the last.
+class HttpExchangeNews : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void arrived();
+};
+
 // Requests to GitHub's API made on the interface's behalf, over the one injected network access
 // manager. Any URL outside isAllowedApiUrl is refused before anything is sent, redirections
 // included; certificate checks are Qt's defaults and are never switched off.
@@ -113,14 +121,16 @@ public:
 
 private:
     QNetworkReply *post();
+    QCoro::Task<> news();
     void close();
 
     QPointer<QNetworkAccessManager> m_network;
     HttpRequest m_request;
     std::shared_ptr<int> m_open;
     QPointer<QNetworkReply> m_reply;
-    // The context of the reply's connections, which end with the exchange.
-    QObject m_context;
+    // Also the context of the reply's connections, which end with the exchange.
+    HttpExchangeNews m_news;
+    bool m_awaitingNews = false;
     std::unique_ptr<QTimer> m_connectTimer;
     bool m_closed = false;
     QString m_error; // why the exchange failed, when the program ended it (refused redirection, time-out)

@@ -126,6 +126,40 @@ private Q_SLOTS:
         QCOMPARE(rig.remoteOption(rig.itemIds[0]), rig.optionIds[1]);
     }
 
+    // A move that fails on the wire goes to the queue and its card back to GitHub's state in the
+    // cache; what was written into the cache meanwhile (a drain's copy of another card, a newer
+    // copy of this one) stays.
+    void aQueuedFailureTakesBackOnlyItsOwnCard()
+    {
+        BoardRig rig;
+        fakegithub::Fault cut;
+        cut.cut = fakegithub::Fault::Cut::BeforeApplying;
+        cut.headDelayMs = 150;
+        rig.fake.setFault(QStringLiteral("UpdateItemStatus"), cut);
+        const QueryKey key = query_keys::projectItems(rig.projectId);
+        const auto writeStatus = [&](const QString &itemId, const QString &optionId, const QString &name) {
+            rig.cache->updateData(key, [&](const std::optional<QVariant> &old) -> std::optional<QVariant> {
+                CardList cards = old->value<CardList>();
+                for (Card &c : cards)
+                    if (c.itemId == itemId)
+                        moveCardToLane(c, optionId, name);
+                return QVariant::fromValue(cards);
+            });
+        };
+
+        auto first = rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[2], rig.optionNames[2]});
+        writeStatus(rig.itemIds[1], rig.optionIds[2], rig.optionNames[2]);
+        QVERIFY(await(std::move(first)).queued);
+        QCOMPARE(rig.cachedCard(rig.itemIds[0]).statusOptionId, rig.optionIds[0]);
+        QCOMPARE(rig.shownCard(rig.itemIds[0]).statusOptionId, rig.optionIds[2]);
+        QCOMPARE(rig.cachedCard(rig.itemIds[1]).statusOptionId, rig.optionIds[2]);
+
+        auto second = rig.mutations->moveCard({rig.itemIds[2], rig.optionIds[1], rig.optionNames[1]});
+        writeStatus(rig.itemIds[2], rig.optionIds[2], rig.optionNames[2]); // GitHub's newer copy
+        QVERIFY(await(std::move(second)).queued);
+        QCOMPARE(rig.cachedCard(rig.itemIds[2]).statusOptionId, rig.optionIds[2]);
+    }
+
     void withoutAQueueANetworkFailureIsTheError()
     {
         BoardRig rig;

@@ -536,10 +536,12 @@ private Q_SLOTS:
         QCOMPARE(rig.fake.requestCount(QStringLiteral("GetProjectItems")), 1);
         QCOMPARE(rig.fake.requestCount(QStringLiteral("UpdateItemStatus")), 3);
         QCOMPARE(rig.cache->state(key)->isInvalidated, writtenMeanwhile);
-        if (!writtenMeanwhile) {
-            for (const Card &c : *rig.cache->dataAs<CardList>(key))
-                QCOMPARE(c.statusOptionId, rig.optionIds[2]);
-        }
+        // Either way the cached board has the moves, the queue no longer laying them over it: a
+        // board read again (or failing to be) shows no card back where it was.
+        const std::optional<CardList> cached = rig.cache->dataAs<CardList>(key);
+        QVERIFY(cached);
+        for (const Card &c : *cached)
+            QCOMPARE(c.statusOptionId, rig.optionIds[2]);
     }
 
     // A card made offline and then edited while its "create" was on the wire: the edit follows

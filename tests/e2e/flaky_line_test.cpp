@@ -9,6 +9,7 @@
 #include "ui/board/board_view_model.h"
 #include "ui/board/drop_target.h"
 
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 using namespace quorvel;
@@ -157,17 +158,16 @@ void FlakyLineTest::anEditWhoseConnectionIsCutLandsOnce()
 // is good again, GitHub holds exactly what the board shows, once each.
 void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows_data()
 {
-    // Seeds whose runs doubled edits before edits were sent at most once; QUORVEL_FLAKY_SEED runs
-    // one other seed instead. Seed 11 is out of the default set for now: about two runs in three
-    // again end with a move stopped as a conflict with the user's own earlier move
-    // (QUORVEL_FLAKY_SEED=11 shows it), which is an open fault of replay, not of this test.
+    // Seeds whose runs doubled edits before edits were sent at most once (1, 4), and one whose run
+    // stopped a move as a conflict with the user's own earlier move while the cache had lost that
+    // move (11); QUORVEL_FLAKY_SEED runs one other seed instead.
     QTest::addColumn<quint32>("seed");
     if (qEnvironmentVariableIsSet("QUORVEL_FLAKY_SEED")) {
         const auto seed = quint32(qEnvironmentVariableIntValue("QUORVEL_FLAKY_SEED"));
         QTest::addRow("seed %u", seed) << seed;
         return;
     }
-    for (const quint32 seed : {1u, 4u})
+    for (const quint32 seed : {1u, 4u, 11u})
         QTest::addRow("seed %u", seed) << seed;
 }
 
@@ -278,10 +278,19 @@ void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
     const QString trail = QStringLiteral("seed %1:\n%2").arg(seed).arg(log.join(u'\n'));
     if (!QTest::qWaitFor(settled, 60000)) {
         QStringList left;
-        for (const Change &c : h.ui()->queue()->getOps())
+        for (const Change &c : h.ui()->queue()->getOps()) {
             left << describeChange(c) + QStringLiteral(" [") + changeStateName(c.state) +
                         (c.uncertain ? QStringLiteral(" uncertain") : QString()) + QStringLiteral("] ") +
                         c.message.value_or(QString());
+            if (c.kind != ChangeKind::Move)
+                continue;
+            // What the program asked of GitHub for this card, in order.
+            left << QStringLiteral("  %1 from %2").arg(c.cardTitle, c.baseOptionId.value_or(QStringLiteral("?")));
+            for (const fakegithub::RecordedRequest &r : h.server().requests(QStringLiteral("UpdateItemStatus")))
+                if (r.variables.value(u"itemId").toString() == c.itemId)
+                    left << QStringLiteral("  sent %1").arg(QString::fromUtf8(
+                                QJsonDocument(r.variables).toJson(QJsonDocument::Compact)));
+        }
         QFAIL(qPrintable(QStringLiteral("not settled: online %1, saving %2, busy %3\n%4\n")
                              .arg(h.ui()->connectivity()->isOnline())
                              .arg(h.ui()->board()->drag()->saving())

@@ -238,6 +238,21 @@ private Q_SLOTS:
         QCOMPARE(m_http->openExchanges(), 0);
     }
 
+    void anExchangeOutlivingItsManagerFailsAsCancelled()
+    {
+        // A window closing with a request on the way destroys the manager, and its replies with it,
+        // while the exchange's resumption is still queued.
+        Fault late;
+        late.headDelayMs = 5000;
+        m_fake.setFault(QStringLiteral("GET /user"), late);
+        auto *network = new QNetworkAccessManager;
+        HttpFacility http(network);
+        const std::shared_ptr<HttpExchange> exchange = http.start(request(QStringLiteral("/user")));
+        QTimer::singleShot(50, this, [network] { delete network; });
+        QCOMPARE(failureText([&] { wait(exchange->send()); }), QStringLiteral("Request cancelled"));
+        QCOMPARE(http.openExchanges(), 0);
+    }
+
     void aDroppedBodyAndAClosedPortAreFailures()
     {
         Fault drop;
