@@ -101,12 +101,33 @@ Change rebasedOn(const Change &later, const Change &done)
     return out;
 }
 
+Card cardOfCreate(const Change &create, const QString &itemId)
+{
+    Card card;
+    card.itemId = itemId;
+    card.title = create.title;
+    card.body = create.body;
+    card.statusOptionId = create.statusOptionId;
+    card.statusName = create.statusName;
+    card.type = QStringLiteral("DRAFT_ISSUE");
+    card.createdAt = QDateTime::fromMSecsSinceEpoch(create.createdAt, Qt::UTC).toString(Qt::ISODateWithMs);
+    card.updatedAt = card.createdAt;
+    return card;
+}
+
 CardList withSyncedChanges(const CardList &cards, const ChangeList &synced, const QString &projectId)
 {
     CardList out = cards;
     for (const Change &c : synced) {
-        if (c.projectId != projectId ||
-            (c.kind != ChangeKind::Move && c.kind != ChangeKind::Edit && c.kind != ChangeKind::Label))
+        if (c.projectId != projectId)
+            continue;
+        if (c.kind == ChangeKind::Create && c.createdItemId) {
+            const QString id = *c.createdItemId;
+            if (std::none_of(out.cbegin(), out.cend(), [&id](const Card &card) { return card.itemId == id; }))
+                out.append(cardOfCreate(c, id));
+            continue;
+        }
+        if (c.kind != ChangeKind::Move && c.kind != ChangeKind::Edit && c.kind != ChangeKind::Label)
             continue;
         for (Card &card : out) {
             if (card.itemId == c.itemId)
@@ -248,15 +269,7 @@ CardList applyPendingChanges(const CardList &cards, const ChangeList &changes, c
         if (c.kind == ChangeKind::Create) {
             if (c.createdItemId && byId.contains(*c.createdItemId))
                 continue;
-            Card card;
-            card.itemId = c.itemId;
-            card.title = c.title;
-            card.body = c.body;
-            card.statusOptionId = c.statusOptionId;
-            card.statusName = c.statusName;
-            card.type = QStringLiteral("DRAFT_ISSUE");
-            card.createdAt = QDateTime::fromMSecsSinceEpoch(c.createdAt, Qt::UTC).toString(Qt::ISODateWithMs);
-            card.updatedAt = card.createdAt;
+            const Card card = cardOfCreate(c, c.itemId);
             if (!byId.contains(card.itemId))
                 byId.insert(card.itemId, out.size());
             out.append(card);

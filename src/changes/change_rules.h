@@ -35,9 +35,12 @@ bool placeAfter(CardList &cards, qsizetype from, const QString &afterId);
 [[nodiscard]] CardList applyPendingChanges(const CardList &cards, const ChangeList &changes,
                                            const QString &projectId);
 
-// The cards of one board with the Changes a drain sent laid on: the moves, edits and labels,
-// which say the same however often they are laid. Comment counts and new drafts come with the
-// next reading of the board.
+// The card a "create" shows as, under `itemId` (its local id, or the draft's once GitHub made it).
+[[nodiscard]] Card cardOfCreate(const Change &create, const QString &itemId);
+
+// The cards of one board with the Changes a drain sent laid on: the moves, edits and labels, which
+// say the same however often they are laid, and the drafts made, once each. Comment counts come
+// with the next reading of the board.
 [[nodiscard]] CardList withSyncedChanges(const CardList &cards, const ChangeList &synced,
                                          const QString &projectId);
 

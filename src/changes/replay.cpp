@@ -291,14 +291,13 @@ void followCreatedDraft(ChangeQueue *queue, DrainBoards *boards, const Change &c
         });
     }
     auto it = boards->cards.find(create.projectId);
-    if (it != boards->cards.end() && !findCard(&*it, draft.itemId)) {
-        Card card;
-        card.itemId = draft.itemId;
-        card.title = create.title;
-        card.body = create.body;
-        card.type = QStringLiteral("DRAFT_ISSUE");
-        card.statusOptionId = create.statusOptionId;
-        card.statusName = create.statusName;
+    if (it == boards->cards.end())
+        return;
+    if (Card *listed = findCard(&*it, draft.itemId)) {
+        // Found on the board before the create gave it its Status.
+        moveCardToLane(*listed, create.statusOptionId, create.statusName);
+    } else {
+        Card card = cardOfCreate(create, draft.itemId);
         if (!draft.contentId.isEmpty())
             card.issueNodeId = draft.contentId;
         it->append(card);
@@ -394,7 +393,10 @@ QCoro::Task<DrainResult> drainQueue(ChangeQueue *queue, std::shared_ptr<SyncApi>
 
         if (!error && !outcome.conflict) {
             q->remove(change.id);
-            result.synced.append(change);
+            Change synced = change;
+            if (outcome.created)
+                synced.createdItemId = outcome.created->itemId;
+            result.synced.append(synced);
             result.touchedProjects.insert(change.projectId);
             if (change.kind == ChangeKind::Comment || change.kind == ChangeKind::DeleteComment)
                 result.touchedComments.insert(qMakePair(change.repoFullName, change.issueNumber));

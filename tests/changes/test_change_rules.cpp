@@ -280,6 +280,37 @@ private Q_SLOTS:
         QCOMPARE(applyPendingChanges({}, {}, kProject), CardList{});
     }
 
+    // What a drain sent, laid on a board it could not keep its own copy of: once each, however
+    // often, and the comment counts left to the next reading of the board.
+    void syncedChangesLaidOnTheBoardOnce()
+    {
+        const CardList cards{card(QStringLiteral("c1"), QStringLiteral("A")),
+                             card(QStringLiteral("c2"), QStringLiteral("A"))};
+        Change made = createChange(QStringLiteral("Made"), QStringLiteral("B"));
+        made.createdItemId = QStringLiteral("d1");
+        Change listed = createChange(QStringLiteral("Listed"), QStringLiteral("B"));
+        listed.createdItemId = QStringLiteral("c2");
+        const ChangeList synced{
+            moveChange(QStringLiteral("c1"), QStringLiteral("A"), QStringLiteral("C")),
+            labelChange(QStringLiteral("c1"), QStringLiteral("add"), QStringLiteral("L2")),
+            commentChange(QStringLiteral("c1"), QStringLiteral("x")),
+            moveChange(QStringLiteral("c2"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("PVT_other")),
+            made,
+            listed,
+            moveChange(QStringLiteral("d1"), QStringLiteral("B"), QStringLiteral("C")),
+        };
+        const CardList once = withSyncedChanges(cards, synced, kProject);
+        QCOMPARE(withSyncedChanges(once, synced, kProject), once);
+        QCOMPARE(once.size(), 3);
+        QCOMPARE(once[0].statusOptionId, QStringLiteral("C"));
+        QCOMPARE(once[0].labels.size(), 2);
+        QCOMPARE(once[0].commentCount, cards[0].commentCount);
+        QCOMPARE(once[1], cards[1]);
+        QCOMPARE(once[2].itemId, QStringLiteral("d1"));
+        QCOMPARE(once[2].title, QStringLiteral("Made"));
+        QCOMPARE(once[2].statusOptionId, QStringLiteral("C"));
+    }
+
     void syncStates()
     {
         Change conflict = moveChange(QStringLiteral("c1"), QStringLiteral("A"), QStringLiteral("B"));

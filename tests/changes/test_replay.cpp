@@ -407,6 +407,41 @@ private Q_SLOTS:
         QCOMPARE(rig.remoteOption(*failed.createdItemId), rig.optionIds[2]);
     }
 
+    // A draft GitHub made while its answer was lost is found on the board without its Status; a
+    // move of the card made meanwhile starts from the Status the create then gives it.
+    void moveOfADraftMadeUnseenStartsFromItsStatus()
+    {
+        ChangesRig rig;
+        await(rig.queue->load(queueKeyForToken(rig.token)));
+        const Change create = rig.recordCreate(QStringLiteral("Plan"), QString(), 0);
+        rig.queue->enqueue(create);
+        fakegithub::Fault lost;
+        lost.cut = fakegithub::Fault::Cut::AfterApplying;
+        lost.times = 1;
+        rig.fake.setFault(QStringLiteral("AddDraftIssue"), lost);
+        rig.drain();
+        QVERIFY(rig.queue->getOps().first().uncertain);
+
+        Change move;
+        move.kind = ChangeKind::Move;
+        move.projectId = rig.projectId;
+        move.itemId = create.itemId;
+        move.fieldId = rig.statusFieldId;
+        move.toOptionId = rig.optionIds[2];
+        move.toOptionName = rig.optionNames[2];
+        rig.queue->enqueue(stampChange(move, QDateTime::currentMSecsSinceEpoch()));
+        QCOMPARE(rig.queue->getOps().size(), 2);
+        rig.monitor->recordContact();
+        rig.drain();
+        QVERIFY2(rig.queue->getOps().isEmpty(),
+                 qPrintable(describeChange(rig.queue->getOps().value(0)) + u' ' +
+                            changeStateName(rig.queue->getOps().value(0).state) + u' ' +
+                            rig.queue->getOps().value(0).message.value_or(QString())));
+        QCOMPARE(draftsTitled(rig.fake, rig.projectId, QStringLiteral("Plan")), 1);
+        const fakegithub::Item &made = rig.fake.data().project(rig.projectId)->items.last();
+        QCOMPARE(made.values.value(rig.statusFieldId).toString(), rig.optionIds[2]);
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("setup");

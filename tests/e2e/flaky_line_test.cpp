@@ -261,7 +261,13 @@ void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
             const QString title = QStringLiteral("New card %1").arg(step);
             log << QStringLiteral("add %1").arg(title);
             h.ui()->board()->addCard(roadmap.options.at(int(random.bounded(3))), title, QString());
-            QTRY_COMPARE_WITH_TIMEOUT(cardsTitled(h, title), 1, kWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(cardsTitled(h, title) == 1,
+                                      qPrintable(QStringLiteral("%1 shown %2 times, %3 queued\n")
+                                                     .arg(title)
+                                                     .arg(cardsTitled(h, title))
+                                                     .arg(h.ui()->queue()->getOps().size()) +
+                                                 log.join(u'\n')),
+                                      kWait);
             newCards << title;
         }
         QTest::qWait(int(random.bounded(250)));
