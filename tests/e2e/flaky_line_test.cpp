@@ -103,15 +103,21 @@ void FlakyLineTest::anEditWhoseConnectionIsCutLandsOnce()
     } else if (edit == u"new card") {
         arm(QStringLiteral("AddDraftIssue"));
         h.ui()->board()->addCard(roadmap.options.at(1), QStringLiteral("Buy milk"), QString());
+        // GitHub has the draft before the program has heard of the cut: it is done once the draft
+        // also has its Status.
+        const auto placed = [&] {
+            for (const auto &item : data.project(roadmap.projectId)->items)
+                if (item.draft && item.draft->title == u"Buy milk")
+                    return item.values.value(roadmap.fieldId).toString() == roadmap.options.at(1);
+            return false;
+        };
         QTRY_VERIFY_WITH_TIMEOUT(h.ui()->queue()->getOps().isEmpty() &&
-                                     draftsTitled(data, roadmap, QStringLiteral("Buy milk")) == 1,
+                                     draftsTitled(data, roadmap, QStringLiteral("Buy milk")) == 1 && placed(),
                                  kWait);
         QTest::qWait(300);
         QCOMPARE(draftsTitled(data, roadmap, QStringLiteral("Buy milk")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(cardsTitled(h, QStringLiteral("Buy milk")), 1, kWait);
-        for (const auto &item : data.project(roadmap.projectId)->items)
-            if (item.draft && item.draft->title == u"Buy milk")
-                QCOMPARE(item.values.value(roadmap.fieldId).toString(), roadmap.options.at(1));
+        QVERIFY(placed());
     } else if (edit == u"move") {
         arm(QStringLiteral("UpdateItemStatus"));
         dragCardToLane(h, QStringLiteral("Fix login"), roadmap.options.at(2));
