@@ -622,6 +622,8 @@ private Q_SLOTS:
         } else if (!undoOnline) {
             QCOMPARE(queued(h), QStringList{QStringLiteral("deleteComment")});
             QCOMPARE(commentsOnGitHub(h.github()), QStringList{text});
+            // Taken back: the panel no longer shows it while GitHub waits to hear of it.
+            QTRY_COMPARE(h.ui()->cardPanel()->commentThread()->comments().size(), 0);
             setOnline(true);
         }
         QTRY_VERIFY_WITH_TIMEOUT(commentsOnGitHub(h.github()).isEmpty(), kWait);

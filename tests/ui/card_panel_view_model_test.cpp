@@ -24,6 +24,7 @@ private Q_SLOTS:
     void statusSelectMoves();
     void labelsAddAndRemove();
     void commentsPostPreviewEditDelete();
+    void commentsTakenBackOfflineLeaveTheThread();
     void closeReopenAndDelete();
     void convertDraft();
     void offlineQueuesAndBlocks();
@@ -267,6 +268,40 @@ void CardPanelViewModelTest::commentsPostPreviewEditDelete()
     QVERIFY(!rig.finished(QStringLiteral("post")));
     QVERIFY(!rig.panel->commentThread()->postError().isEmpty());
     QCOMPARE(rig.panel->commentThread()->commentText(), QStringLiteral("again"));
+}
+
+// A comment undone offline leaves the thread at once: by its id, or, posted from the queue, as
+// the newest comment with its text. Discarded or already sent deletes take nothing.
+void CardPanelViewModelTest::commentsTakenBackOfflineLeaveTheThread()
+{
+    const auto comment = [](qint64 id, const QString &body) {
+        PanelComment c;
+        c.id = id;
+        c.body = body;
+        return c;
+    };
+    const QList<PanelComment> thread{comment(1, QStringLiteral("ok")), comment(2, QStringLiteral("same")),
+                                     comment(3, QStringLiteral("same")), comment(4, QStringLiteral("last"))};
+    const auto takeBack = [](qint64 id, const QString &body, ChangeState state = ChangeState::Pending) {
+        Change c;
+        c.kind = ChangeKind::DeleteComment;
+        c.commentId = id;
+        c.body = body;
+        c.state = state;
+        return c;
+    };
+    const auto ids = [](const QList<PanelComment> &comments) {
+        QList<qint64> out;
+        for (const PanelComment &c : comments)
+            out << c.id;
+        return out;
+    };
+    QCOMPARE(ids(withoutTakenBack(thread, {takeBack(4, QString())})), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(ids(withoutTakenBack(thread, {takeBack(0, QStringLiteral("same "))})), (QList<qint64>{1, 2, 4}));
+    QCOMPARE(ids(withoutTakenBack(thread, {takeBack(0, QStringLiteral("same")), takeBack(0, QStringLiteral("same"))})),
+             (QList<qint64>{1, 4}));
+    QCOMPARE(ids(withoutTakenBack(thread, {takeBack(1, QString(), ChangeState::Failed), takeBack(9, QString())})),
+             (QList<qint64>{1, 2, 3, 4}));
 }
 
 void CardPanelViewModelTest::closeReopenAndDelete()

@@ -54,10 +54,12 @@ void CardCommentsViewModel::startOver()
 }
 
 void CardCommentsViewModel::showCard(const std::optional<Card> &card,
-                                     const QList<ChangeRowData> &pendingComments, bool local)
+                                     const QList<ChangeRowData> &pendingComments, const ChangeList &takenBack,
+                                     bool local)
 {
     m_card = card;
     m_local = local;
+    m_takenBack = takenBack;
     const QString shownItem = card ? card->itemId : QString();
     if (shownItem != m_shownItemId) {
         // The comment being written is the user's until they post or clear it: another card
@@ -110,9 +112,10 @@ void CardCommentsViewModel::updateComments()
             const QString message = errorMessage(state.error);
             error = message.isEmpty() ? tr("Failed to load comments") : message;
         }
-        const QJsonArray records = state.data.toJsonArray();
-        for (const QJsonValue &record : records) {
-            const PanelComment c = commentFromJson(record.toObject());
+        QList<PanelComment> thread;
+        for (const QJsonValue &record : state.data.toJsonArray())
+            thread << commentFromJson(record.toObject());
+        for (const PanelComment &c : withoutTakenBack(thread, m_takenBack)) {
             comments << QVariantMap{{QStringLiteral("id"), c.id},
                                     {QStringLiteral("login"), c.login},
                                     {QStringLiteral("avatarUrl"), c.avatarUrl},

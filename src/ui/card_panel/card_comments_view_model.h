@@ -64,9 +64,10 @@ public:
     CardCommentsViewModel(const CardPanelDeps &deps, ReviewActions *review, QObject *parent = nullptr);
     ~CardCommentsViewModel() override;
 
-    // The card the panel shows (nothing: none), its queued comments as the review lists them,
-    // and whether it exists only in the queue.
-    void showCard(const std::optional<Card> &card, const QList<ChangeRowData> &pendingComments, bool local);
+    // The card the panel shows (nothing: none), its queued comments as the review lists them, the
+    // comments taken back while offline, and whether it exists only in the queue.
+    void showCard(const std::optional<Card> &card, const QList<ChangeRowData> &pendingComments,
+                  const ChangeList &takenBack, bool local);
     // Another card was chosen: nothing of the last one's actions or confirmations carries over.
     void startOver();
 
@@ -161,6 +162,7 @@ private:
     bool m_commentsLoading = false;
     QString m_commentsError;
     ChangeRowList *m_pendingComments = new ChangeRowList(this);
+    ChangeList m_takenBack;
     QString m_commentText;
     QString m_commentMode = QStringLiteral("write");
     std::optional<QString> m_previewHtml;

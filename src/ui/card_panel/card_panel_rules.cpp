@@ -94,6 +94,24 @@ PanelComment commentFromJson(const QJsonObject &record)
     return comment;
 }
 
+QList<PanelComment> withoutTakenBack(QList<PanelComment> comments, const ChangeList &changes)
+{
+    for (const Change &c : changes) {
+        if (c.kind != ChangeKind::DeleteComment || !c.isPending())
+            continue;
+        for (qsizetype i = comments.size() - 1; i >= 0; --i) {
+            const PanelComment &comment = comments.at(i);
+            const bool taken = c.commentId != 0 ? comment.id == c.commentId
+                                                : normalizeText(comment.body) == normalizeText(c.body);
+            if (taken) {
+                comments.removeAt(i);
+                break;
+            }
+        }
+    }
+    return comments;
+}
+
 QString changeActions(const Change &change, const std::optional<QString> &busyId)
 {
     if (busyId && *busyId == change.id)

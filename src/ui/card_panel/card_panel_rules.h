@@ -47,6 +47,11 @@ struct PanelComment {
 };
 [[nodiscard]] PanelComment commentFromJson(const QJsonObject &record);
 
+// The thread as the user left it: comments they took back while offline (pending "deleteComment"
+// Changes) are gone from it before GitHub hears of it. One without its id (posted from the queue)
+// is the newest comment with its text, as replay takes it.
+[[nodiscard]] QList<PanelComment> withoutTakenBack(QList<PanelComment> comments, const ChangeList &changes);
+
 // The actions a change row offers: "busy", "undo", "conflict" or "failed".
 [[nodiscard]] QString changeActions(const Change &change, const std::optional<QString> &busyId);
 

@@ -153,11 +153,14 @@ void CardPanelViewModel::recompute()
     m_ownChanges = changesOfCard(view.ops, m_itemId);
     QList<ChangeRowData> cardChanges;
     QList<ChangeRowData> pendingComments;
+    ChangeList takenBack;
     for (const Change &change : std::as_const(m_ownChanges)) {
         if (change.kind == ChangeKind::Comment)
             pendingComments << changeRow(change, busy);
         else
             cardChanges << changeRow(change, busy);
+        if (change.kind == ChangeKind::DeleteComment)
+            takenBack << change;
     }
     if (cardChanges != m_cardChanges->rows()) {
         m_cardChanges->setRows(cardChanges);
@@ -174,7 +177,7 @@ void CardPanelViewModel::recompute()
         Q_EMIT statusFieldChanged();
     if (cardChangedNow)
         Q_EMIT cardChanged();
-    m_comments->showCard(m_card, pendingComments, local());
+    m_comments->showCard(m_card, pendingComments, takenBack, local());
     updateDerived();
 }
 
