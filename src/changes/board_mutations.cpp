@@ -32,7 +32,6 @@ MutationResult queuedResult()
     return result;
 }
 
-
 QCoro::Task<> nothing()
 {
     co_return;

@@ -95,12 +95,13 @@ QCoro::Task<> SyncScheduler::run()
                 } else {
                     // The board is read again; until it answers (and if it fails), the cached board
                     // still has what the drain sent, now that the queue no longer lays it over.
-                    m_cache->updateData(key, [&](const std::optional<QVariant> &old) -> std::optional<QVariant> {
-                        if (!old)
-                            return std::nullopt;
-                        return QVariant::fromValue(withSyncedChanges(old->value<CardList>(), result->synced,
-                                                                     projectId));
-                    });
+                    m_cache->updateData(
+                        key, [&](const std::optional<QVariant> &old) -> std::optional<QVariant> {
+                            if (!old)
+                                return std::nullopt;
+                            return QVariant::fromValue(
+                                withSyncedChanges(old->value<CardList>(), result->synced, projectId));
+                        });
                     m_cache->invalidate(key);
                 }
             }

@@ -10,6 +10,19 @@ using namespace quorvel::test;
 
 namespace {
 
+// A move of a card made offline, recorded while its "create" waits: it has no lane on GitHub yet.
+Change moveOfNewCard(const ChangesRig &rig, const Change &create, int toOption)
+{
+    Change move;
+    move.kind = ChangeKind::Move;
+    move.projectId = rig.projectId;
+    move.itemId = create.itemId;
+    move.fieldId = rig.statusFieldId;
+    move.toOptionId = rig.optionIds[toOption];
+    move.toOptionName = rig.optionNames[toOption];
+    return stampChange(move, QDateTime::currentMSecsSinceEpoch());
+}
+
 int countWithBody(const fakegithub::Issue &issue, const QString &body)
 {
     return int(std::count_if(issue.comments.cbegin(), issue.comments.cend(),
@@ -422,14 +435,7 @@ private Q_SLOTS:
         rig.drain();
         QVERIFY(rig.queue->getOps().first().uncertain);
 
-        Change move;
-        move.kind = ChangeKind::Move;
-        move.projectId = rig.projectId;
-        move.itemId = create.itemId;
-        move.fieldId = rig.statusFieldId;
-        move.toOptionId = rig.optionIds[2];
-        move.toOptionName = rig.optionNames[2];
-        rig.queue->enqueue(stampChange(move, QDateTime::currentMSecsSinceEpoch()));
+        rig.queue->enqueue(moveOfNewCard(rig, create, 2));
         QCOMPARE(rig.queue->getOps().size(), 2);
         rig.monitor->recordContact();
         rig.drain();
@@ -592,14 +598,7 @@ private Q_SLOTS:
             if (route != QLatin1String("AddDraftIssue") || edited)
                 return;
             edited = true;
-            Change move;
-            move.kind = ChangeKind::Move;
-            move.projectId = rig.projectId;
-            move.itemId = create.itemId;
-            move.fieldId = rig.statusFieldId;
-            move.toOptionId = rig.optionIds[2];
-            move.toOptionName = rig.optionNames[2];
-            rig.queue->enqueue(stampChange(move, QDateTime::currentMSecsSinceEpoch()));
+            rig.queue->enqueue(moveOfNewCard(rig, create, 2));
             Change edit;
             edit.kind = ChangeKind::Edit;
             edit.projectId = rig.projectId;

@@ -297,11 +297,14 @@ void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
             if (c.kind != ChangeKind::Move)
                 continue;
             // What the program asked of GitHub for this card, in order.
-            left << QStringLiteral("  %1 from %2").arg(c.cardTitle, c.baseOptionId.value_or(QStringLiteral("?")));
-            for (const fakegithub::RecordedRequest &r : h.server().requests(QStringLiteral("UpdateItemStatus")))
+            left << QStringLiteral("  %1 from %2")
+                        .arg(c.cardTitle, c.baseOptionId.value_or(QStringLiteral("?")));
+            for (const fakegithub::RecordedRequest &r :
+                 h.server().requests(QStringLiteral("UpdateItemStatus")))
                 if (r.variables.value(u"itemId").toString() == c.itemId)
-                    left << QStringLiteral("  sent %1").arg(QString::fromUtf8(
-                                QJsonDocument(r.variables).toJson(QJsonDocument::Compact)));
+                    left << QStringLiteral("  sent %1")
+                                .arg(QString::fromUtf8(
+                                    QJsonDocument(r.variables).toJson(QJsonDocument::Compact)));
         }
         QFAIL(qPrintable(QStringLiteral("not settled: online %1, saving %2, busy %3\n%4\n")
                              .arg(h.ui()->connectivity()->isOnline())

@@ -298,10 +298,12 @@ void CardPanelViewModelTest::commentsTakenBackOfflineLeaveTheThread()
     };
     QCOMPARE(ids(withoutTakenBack(thread, {takeBack(4, QString())})), (QList<qint64>{1, 2, 3}));
     QCOMPARE(ids(withoutTakenBack(thread, {takeBack(0, QStringLiteral("same "))})), (QList<qint64>{1, 2, 4}));
-    QCOMPARE(ids(withoutTakenBack(thread, {takeBack(0, QStringLiteral("same")), takeBack(0, QStringLiteral("same"))})),
+    QCOMPARE(ids(withoutTakenBack(
+                 thread, {takeBack(0, QStringLiteral("same")), takeBack(0, QStringLiteral("same"))})),
              (QList<qint64>{1, 4}));
-    QCOMPARE(ids(withoutTakenBack(thread, {takeBack(1, QString(), ChangeState::Failed), takeBack(9, QString())})),
-             (QList<qint64>{1, 2, 3, 4}));
+    QCOMPARE(
+        ids(withoutTakenBack(thread, {takeBack(1, QString(), ChangeState::Failed), takeBack(9, QString())})),
+        (QList<qint64>{1, 2, 3, 4}));
 }
 
 void CardPanelViewModelTest::closeReopenAndDelete()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/board_types.h"
 #include "changes/change.h"
+#include "model/board_types.h"
 
 #include <QJsonObject>
 #include <QString>
