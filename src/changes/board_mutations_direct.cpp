@@ -68,6 +68,7 @@ QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput in
     QPointer<QueryCache> cache = m_cache;
     const QJsonArray key = query_keys::projectItems(ctx.projectId);
     std::optional<QVariant> previous;
+    std::optional<int> written; // the board's write count once the card left it
     if (cache) {
         cache->cancel(key);
         previous = cache->data(key);
@@ -75,6 +76,7 @@ QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput in
             CardList cards = previous->value<CardList>();
             cards.removeIf([&input](const Card &c) { return c.itemId == input.itemId; });
             cache->setData(key, QVariant::fromValue(cards));
+            written = cache->state(key)->dataUpdateCount;
         }
     }
     GitHubTransport *transport = m_transport;
@@ -114,7 +116,10 @@ QCoro::Task<> BoardMutations::deleteBody(MutationContext ctx, DeleteCardInput in
             error = std::current_exception();
     }
     if (cache) {
-        if (error && previous)
+        // The board before comes back only while nothing wrote it since (a newer copy from GitHub
+        // still has the card).
+        if (error && previous && written && cache->state(key) &&
+            cache->state(key)->dataUpdateCount == *written)
             cache->setData(key, *previous);
         cache->invalidate(key);
     }
@@ -140,11 +145,8 @@ QCoro::Task<> BoardMutations::convertBody(MutationContext ctx, ConvertDraftInput
 {
     QPointer<QueryCache> cache = m_cache;
     const QJsonArray key = query_keys::projectItems(ctx.projectId);
-    std::optional<QVariant> previous;
-    if (cache) {
+    if (cache)
         cache->cancel(key);
-        previous = cache->data(key);
-    }
     const Card draft = cachedCard(ctx.projectId, input.itemId).value_or(Card{});
     GitHubTransport *transport = m_transport;
     std::exception_ptr error;
@@ -193,11 +195,10 @@ QCoro::Task<> BoardMutations::convertBody(MutationContext ctx, ConvertDraftInput
     } catch (...) {
         error = std::current_exception();
     }
-    if (cache) {
-        if (error && previous)
-            cache->setData(key, *previous);
+    // Nothing was written before GitHub answered, so a failure has nothing to take back; what
+    // others wrote meanwhile stays.
+    if (cache)
         cache->invalidate(key);
-    }
     if (error)
         std::rethrow_exception(error);
 }

@@ -88,6 +88,7 @@ QCoro::Task<> BoardMutations::positionBody(MutationContext ctx, PositionCardInpu
     };
 
     std::optional<QVariant> previous;
+    std::optional<int> written; // the board's write count after the new place went in
     if (cache) {
         // An answer that predates the new place must not overwrite it.
         cache->cancel(key);
@@ -95,8 +96,10 @@ QCoro::Task<> BoardMutations::positionBody(MutationContext ctx, PositionCardInpu
         if (const std::optional<CardList> cards = cache->dataAs<CardList>(key)) {
             CardList placed = *cards;
             const qsizetype from = indexOf(placed, input.itemId);
-            if (from >= 0 && placeAfter(placed, from, input.afterId))
+            if (from >= 0 && placeAfter(placed, from, input.afterId)) {
                 cache->setData(key, QVariant::fromValue(placed));
+                written = cache->state(key)->dataUpdateCount;
+            }
         }
     }
     MutationResult result;
@@ -110,7 +113,10 @@ QCoro::Task<> BoardMutations::positionBody(MutationContext ctx, PositionCardInpu
     }
     if (cache) {
         // Queued: the overlay of pending Changes shows the place; the cached board keeps GitHub's.
-        if ((result.queued || error) && previous)
+        // The order before goes back only while nothing wrote the board since: a drain's or a
+        // refresh's copy written while this was on the wire is GitHub's newer state.
+        if ((result.queued || error) && previous && written && cache->state(key) &&
+            cache->state(key)->dataUpdateCount == *written)
             cache->setData(key, *previous);
         if (!result.queued)
             cache->invalidate(key);

@@ -4,15 +4,15 @@
 
 namespace quorvel {
 
-namespace {
-
-QJsonValue at(const QJsonValue &value, std::initializer_list<const char *> path)
+QJsonValue valueAt(const QJsonValue &value, std::initializer_list<const char *> path)
 {
     QJsonValue current = value;
     for (const char *key : path)
         current = current.toObject().value(QLatin1String(key));
     return current;
 }
+
+namespace {
 
 // One page of a paged connection: its nodes, and the cursor of the next page when there is one.
 struct Page {
@@ -84,8 +84,8 @@ QCoro::Task<BoardListAnswer> fetchBoardList(GitHubTransport *transport, QString 
         const QJsonObject variables{{QStringLiteral("after"), cursorValue(after)}};
         const QString document = gql::listViewerBoards();
         const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
-        answer.viewerLogin = at(data, {"viewer", "login"}).toString();
-        const Page page = readPage(at(data, {"viewer", "projectsV2"}));
+        answer.viewerLogin = valueAt(data, {"viewer", "login"}).toString();
+        const Page page = readPage(valueAt(data, {"viewer", "projectsV2"}));
         for (const QJsonValue &node : page.nodes)
             answer.projects.append(node);
         if (!page.next)
@@ -106,7 +106,7 @@ QCoro::Task<ProjectFieldsAnswer> fetchProjectColumns(GitHubTransport *transport,
     const QString document = gql::getProjectFields();
     const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
     ProjectFieldsAnswer answer;
-    answer.fields = at(data, {"node", "fields", "nodes"}).toArray();
+    answer.fields = valueAt(data, {"node", "fields", "nodes"}).toArray();
     answer.statusField = chooseStatusField(answer.fields);
     co_return answer;
 }
@@ -120,7 +120,7 @@ QCoro::Task<QJsonArray> fetchAllProjectItems(GitHubTransport *transport, QString
                                     {QStringLiteral("after"), cursorValue(after)}};
         const QString document = gql::getProjectItems();
         const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
-        const Page page = readPage(at(data, {"node", "items"}));
+        const Page page = readPage(valueAt(data, {"node", "items"}));
         for (const QJsonValue &node : page.nodes)
             items.append(node);
         if (!page.next)
@@ -141,7 +141,7 @@ QCoro::Task<QJsonArray> fetchRepoLabels(GitHubTransport *transport, QString owne
                                     {QStringLiteral("after"), cursorValue(after)}};
         const QString document = gql::listRepoLabels();
         const QJsonObject data = co_await transport->graphqlRequest(document, variables, token);
-        const Page page = readPage(at(data, {"repository", "labels"}));
+        const Page page = readPage(valueAt(data, {"repository", "labels"}));
         for (const QJsonValue &node : page.nodes)
             labels.append(node);
         if (!page.next)

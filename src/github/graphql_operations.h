@@ -9,9 +9,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 
 namespace quorvel {
+
+// The value at a path of object keys in a GraphQL answer; undefined where a key is missing.
+[[nodiscard]] QJsonValue valueAt(const QJsonValue &value, std::initializer_list<const char *> path);
 
 class GitHubTransport;
 

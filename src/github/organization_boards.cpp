@@ -10,17 +10,9 @@ namespace quorvel {
 
 namespace {
 
-QJsonValue at(const QJsonValue &value, std::initializer_list<const char *> path)
-{
-    QJsonValue current = value;
-    for (const char *key : path)
-        current = current.toObject().value(QLatin1String(key));
-    return current;
-}
-
 std::optional<QString> nextCursor(const QJsonValue &connection)
 {
-    const QJsonObject info = at(connection, {"pageInfo"}).toObject();
+    const QJsonObject info = valueAt(connection, {"pageInfo"}).toObject();
     if (!info.value(QLatin1String("hasNextPage")).toBool())
         return std::nullopt;
     return info.value(QLatin1String("endCursor")).toString();
@@ -91,8 +83,8 @@ OrganizationsPage readOrganizationsPage(const QJsonObject &data, const QJsonArra
                                         const QByteArray &ssoHeader)
 {
     OrganizationsPage page;
-    const QJsonValue connection = at(data, {"viewer", "organizations"});
-    const QJsonArray nodes = at(connection, {"nodes"}).toArray();
+    const QJsonValue connection = valueAt(data, {"viewer", "organizations"});
+    const QJsonArray nodes = valueAt(connection, {"nodes"}).toArray();
     page.next = nextCursor(connection);
     const QString ssoUrl = ssoUrlFromHeader(ssoHeader);
 
@@ -126,7 +118,7 @@ OrganizationsPage readOrganizationsPage(const QJsonObject &data, const QJsonArra
         if (login.isEmpty())
             continue;
         const QJsonValue projects = node.value(QLatin1String("projectsV2"));
-        page.organizations.append({login, at(projects, {"nodes"}).toArray(), nextCursor(projects)});
+        page.organizations.append({login, valueAt(projects, {"nodes"}).toArray(), nextCursor(projects)});
     }
     return page;
 }
@@ -174,8 +166,8 @@ QCoro::Task<OrganizationBoards> fetchOrganizationBoards(GitHubTransport *transpo
                 QCoro::Task<QJsonObject> paging =
                     transport->graphqlRequest(pageDocument, pageVariables, token);
                 const QJsonObject data = co_await paging;
-                const QJsonValue projects = at(data, {"organization", "projectsV2"});
-                for (const QJsonValue &node : at(projects, {"nodes"}).toArray())
+                const QJsonValue projects = valueAt(data, {"organization", "projectsV2"});
+                for (const QJsonValue &node : valueAt(projects, {"nodes"}).toArray())
                     owner.projects.append(node);
                 projectsAfter = nextCursor(projects);
             }

@@ -126,10 +126,10 @@ private Q_SLOTS:
         QCOMPARE(rig.remoteOption(rig.itemIds[0]), rig.optionIds[1]);
     }
 
-    // A move that fails on the wire goes to the queue and its card back to GitHub's state in the
-    // cache; what was written into the cache meanwhile (a drain's copy of another card, a newer
-    // copy of this one) stays.
-    void aQueuedFailureTakesBackOnlyItsOwnCard()
+    // A move or a new place that fails on the wire goes to the queue and the cached board back to
+    // GitHub's state; what was written into the cache meanwhile (a drain's copy of another card, a
+    // newer copy of this one) stays.
+    void aQueuedFailureTakesBackOnlyItsOwnEdit()
     {
         BoardRig rig;
         fakegithub::Fault cut;
@@ -137,7 +137,10 @@ private Q_SLOTS:
         cut.headDelayMs = 150;
         rig.fake.setFault(QStringLiteral("UpdateItemStatus"), cut);
         const QueryKey key = query_keys::projectItems(rig.projectId);
+        // Someone else moves a card on GitHub, and a drain or a refresh writes it into the cache.
         const auto writeStatus = [&](const QString &itemId, const QString &optionId, const QString &name) {
+            fakegithub::Project *project = rig.fake.data().project(rig.projectId);
+            rig.fake.data().item(*project, itemId)->values.insert(rig.statusFieldId, optionId);
             rig.cache->updateData(key, [&](const std::optional<QVariant> &old) -> std::optional<QVariant> {
                 CardList cards = old->value<CardList>();
                 for (Card &c : cards)
@@ -147,6 +150,12 @@ private Q_SLOTS:
             });
         };
 
+        // Nothing left for a drain to send meanwhile.
+        const auto emptyQueue = [&rig] {
+            for (const Change &c : rig.queue->getOps())
+                rig.queue->remove(c.id);
+        };
+
         auto first = rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[2], rig.optionNames[2]});
         writeStatus(rig.itemIds[1], rig.optionIds[2], rig.optionNames[2]);
         QVERIFY(await(std::move(first)).queued);
@@ -154,10 +163,36 @@ private Q_SLOTS:
         QCOMPARE(rig.shownCard(rig.itemIds[0]).statusOptionId, rig.optionIds[2]);
         QCOMPARE(rig.cachedCard(rig.itemIds[1]).statusOptionId, rig.optionIds[2]);
 
+        emptyQueue();
+        rig.monitor->recordContact();
         auto second = rig.mutations->moveCard({rig.itemIds[2], rig.optionIds[1], rig.optionNames[1]});
-        writeStatus(rig.itemIds[2], rig.optionIds[2], rig.optionNames[2]); // GitHub's newer copy
+        writeStatus(rig.itemIds[2], rig.optionIds[2], rig.optionNames[2]); // a newer copy of the card
         QVERIFY(await(std::move(second)).queued);
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("UpdateItemStatus")), 2);
         QCOMPARE(rig.cachedCard(rig.itemIds[2]).statusOptionId, rig.optionIds[2]);
+
+        // A new place in the lane: the order before comes back only if nothing wrote the board.
+        rig.fake.clearFaults();
+        rig.fake.setFault(QStringLiteral("UpdateItemPosition"), cut);
+        emptyQueue();
+        const auto order = [&rig] {
+            QStringList ids;
+            for (const Card &c : rig.cached())
+                ids << c.itemId;
+            return ids;
+        };
+        const QStringList before = order();
+        rig.monitor->recordContact();
+        QVERIFY(await(rig.mutations->positionCard({before.last(), QString()})).queued);
+        QCOMPARE(order(), before);
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("UpdateItemPosition")), 1);
+        emptyQueue();
+        rig.monitor->recordContact();
+        auto third = rig.mutations->positionCard({before.last(), QString()});
+        writeStatus(rig.itemIds[1], rig.optionIds[1], rig.optionNames[1]);
+        QVERIFY(await(std::move(third)).queued);
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("UpdateItemPosition")), 2);
+        QCOMPARE(rig.cachedCard(rig.itemIds[1]).statusOptionId, rig.optionIds[1]);
     }
 
     void withoutAQueueANetworkFailureIsTheError()
