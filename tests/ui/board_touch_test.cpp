@@ -78,7 +78,8 @@ CardList cards()
 constexpr auto kPanelQml = R"(import QtQuick
 Rectangle {
     objectName: "stubPanel"
-    property var app
+    property QtObject model
+    property QtObject links
     property string itemId
     property string projectId
     signal closeRequested()
@@ -217,11 +218,10 @@ bool BoardTouchTest::load(PlatformInfo info, QSize size, QMarginsF insets)
         qWarning().noquote() << component.errorString();
         return false;
     }
-    const QVariantMap app{{QStringLiteral("board"), QVariant::fromValue<QObject *>(m_model.get())},
-                          {QStringLiteral("cardPanelUrl"),
-                           QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("Panel.qml"))).toString()}};
-    auto *view =
-        qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("app"), app}}));
+    const QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_model.get())},
+                                 {QStringLiteral("cardPanelUrl"),
+                                  QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("Panel.qml"))).toString()}};
+    auto *view = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
     if (!view)
         return false;
     view->setParent(m_window.get());

@@ -154,8 +154,8 @@ QQuickItem *BoardViewTest::loadView()
         qWarning().noquote() << component.errorString();
         return nullptr;
     }
-    QVariantMap app{{QStringLiteral("board"), QVariant::fromValue<QObject *>(m_model.get())}};
-    QObject *object = component.createWithInitialProperties({{QStringLiteral("app"), app}});
+    QObject *object =
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_model.get())}});
     if (!object) {
         qWarning().noquote() << component.errorString();
         return nullptr;

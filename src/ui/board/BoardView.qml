@@ -3,15 +3,22 @@ import QtQuick.Controls as C
 import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Board
+import Quorvel.CardPanel
 
 // The open board: one of the waiting screens, or the header, the strips and the lanes. All state
-// comes from the board view-model (`app.board`); this file lays it out and turns pointer moves
-// into drag reports.
+// comes from the board view-model; this file lays it out and turns pointer moves into drag
+// reports.
 Rectangle {
     id: view
     objectName: "boardView"
-    required property var app
-    readonly property BoardViewModel model: app.board
+    required property BoardViewModel model
+    // "Open on GitHub" goes through the program's link opener, which opens only https addresses.
+    property ExternalLinks links: null
+    // The card panel is loaded from this document so that a broken one stands behind the error
+    // boundary instead of taking the board with it.
+    property string cardPanelUrl: ""
+    property CardPanelViewModel cardPanel: null
+    signal panelLoadFailed(url source)
     // The detail panel of another screen is placed here, beside the lanes.
     property alias panelSlot: panelSlot
 
@@ -63,9 +70,7 @@ Rectangle {
             LanesRow {
                 id: lanesRow
                 board: view.model
-                // "Open on GitHub" on a card goes through the program's link opener, which
-                // opens only https addresses.
-                openLink: url => { if (view.app && view.app.links) view.app.links.open(url) }
+                openLink: url => { if (view.links) view.links.open(url) }
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
@@ -90,18 +95,15 @@ Rectangle {
     }
 
     readonly property bool panelOpen: panelLoader.status === Loader.Ready && view.model.openCardId !== ""
-    // The panel is another screen's document, named by `app` so that this module stands without it.
     Loader {
         id: panelLoader
         objectName: "cardPanelLoader"
         parent: Platform.touch ? floatingPanel.content : panelSlot
         anchors.fill: parent
-        readonly property string url: view.app.cardPanelUrl !== undefined ? view.app.cardPanelUrl : ""
-        active: url !== "" && view.model.openCardId !== ""
-        onActiveChanged: if (active) setSource(url, { app: view.app })
-        Component.onCompleted: if (active) setSource(url, { app: view.app })
-        // A panel that cannot be loaded or made goes to the shell's error boundary.
-        onStatusChanged: if (status === Loader.Error && view.app.shell) view.app.shell.reportLoadFailure(source)
+        active: view.cardPanelUrl !== "" && view.model.openCardId !== ""
+        onActiveChanged: if (active) setSource(view.cardPanelUrl, { model: view.cardPanel, links: view.links })
+        Component.onCompleted: if (active) setSource(view.cardPanelUrl, { model: view.cardPanel, links: view.links })
+        onStatusChanged: if (status === Loader.Error) view.panelLoadFailed(source)
         Binding {
             target: panelLoader.item
             when: panelLoader.item !== null
@@ -174,8 +176,8 @@ Rectangle {
             // A press anywhere outside the card panel closes its label picker.
             const inPanel = (panelSlot.visible && panelSlot.contains(dragArea.mapToItem(panelSlot, mouse.x, mouse.y)))
                 || (floatingPanel.visible && floatingPanel.contains(dragArea.mapToItem(floatingPanel, mouse.x, mouse.y)))
-            if (!inPanel && view.app.cardPanel)
-                view.app.cardPanel.labelPicker.close()
+            if (!inPanel && view.cardPanel)
+                view.cardPanel.labelPicker.close()
             pressedCard = mouse.button === Qt.LeftButton ? cardAt(mouse.x, mouse.y) : null
             if (!pressedCard) { mouse.accepted = false; return }
             pressPoint = Qt.point(mouse.x, mouse.y)

@@ -14,9 +14,6 @@ class QueryCache;
 class RefreshGate;
 class SelectionState;
 
-// Where the board view's QML document lives.
-inline constexpr auto kBoardViewUrl = "qrc:/Quorvel/Board/BoardView.qml";
-
 // The board view over the interface's pieces: the lanes and cards are loaded through `transport`
 // with the current token; moves and new cards go through `mutations`, shared with the card panel.
 BoardViewModel *createBoardView(QueryCache *cache, SelectionState *selection, ChangeQueue *queue,

@@ -6,12 +6,12 @@ import Quorvel.Review
 import Quorvel.CardPanel
 
 // The card detail panel: a 420 px column beside the lanes. The board passes the open card's item
-// id and the project id; everything else comes from the panel's view-model under `app`.
+// id and the project id; everything else comes from the panel's view-model.
 Rectangle {
     id: panel
 
-    property var app: null
-    property CardPanelViewModel model: app ? app.cardPanel : null
+    property CardPanelViewModel model: null
+    property ExternalLinks links: null
     property string itemId: ""
     property string projectId: ""
     readonly property string offlineText: qsTr("Offline — reconnect to make changes")
@@ -44,7 +44,7 @@ Rectangle {
         onPressedOutside: panel.model.labelPicker.close()
     }
 
-    function openLink(url) { if (app && app.links) app.links.open(url) }
+    function openLink(url) { if (links) links.open(url) }
 
     // Header: type icon, number, "Open on GitHub", "Close".
     RowLayout {

@@ -20,6 +20,12 @@
 
 namespace quorvel {
 
+// The documents of the views the content area loads; each takes `app` and hands its view the
+// objects it needs.
+inline constexpr auto kBoardViewUrl = "qrc:/Quorvel/Shell/BoardSlot.qml";
+inline constexpr auto kStatsViewUrl = "qrc:/Quorvel/Shell/StatsSlot.qml";
+inline constexpr auto kCardPanelUrl = "qrc:/Quorvel/CardPanel/CardPanel.qml";
+
 // What the main window reads under `app`: the interface's objects, each with its own type, and the
 // documents of the views other modules provide. Typed, so that QML's tools check every use and the
 // QML script compiler turns the bindings that read them into C++. The program sets it up once;

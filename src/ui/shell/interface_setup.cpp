@@ -321,8 +321,8 @@ void Interface::createViewModels(Facilities &facilities)
     m_app->setStats(m_stats);
     m_app->setSupport(m_support);
     m_app->setBoardViewUrl(QLatin1String(kBoardViewUrl));
-    m_app->setCardPanelUrl(QStringLiteral("qrc:/Quorvel/CardPanel/CardPanel.qml"));
-    m_app->setStatsViewUrl(QStringLiteral("qrc:/Quorvel/Shell/StatsSlot.qml"));
+    m_app->setCardPanelUrl(QLatin1String(kCardPanelUrl));
+    m_app->setStatsViewUrl(QLatin1String(kStatsViewUrl));
 }
 
 void Interface::createCardPanel()

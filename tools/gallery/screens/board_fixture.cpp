@@ -563,7 +563,7 @@ BoardFixture buildBoardFixture(Context &context, const BoardFixtureOptions &opti
     app->setBoard(f.board);
     app->setCardPanel(f.panel);
     app->setBoardViewUrl(QLatin1String(kBoardViewUrl));
-    app->setCardPanelUrl(QStringLiteral("qrc:/Quorvel/CardPanel/CardPanel.qml"));
+    app->setCardPanelUrl(QLatin1String(kCardPanelUrl));
     return f;
 }
 
