@@ -132,7 +132,7 @@ Rectangle {
         enabled: view.model.screen === BoardViewModel.Board
         preventStealing: true
         cursorShape: view.model.drag.dragging ? Qt.ClosedHandCursor : Qt.ArrowCursor
-        property var pressedCard: null
+        property CardDelegate pressedCard: null
         property point pressPoint
         property point grabOffset
 
@@ -191,7 +191,7 @@ Rectangle {
             if (!view.model.drag.dragging) {
                 const dx = mouse.x - pressPoint.x, dy = mouse.y - pressPoint.y
                 if (Math.sqrt(dx * dx + dy * dy) <= 8) return
-                overlay.card = pressedCard.cardData()
+                overlay.showFaceOf(pressedCard)
                 overlay.width = pressedCard.width
                 view.model.drag.startDrag(pressedCard.itemId)
             }
@@ -252,7 +252,6 @@ Rectangle {
     CardDelegate {
         id: overlay
         objectName: "dragOverlay"
-        property var card: ({})
         property bool returning: false
         // A card lifted by the keyboard is shown in its place, not under a pointer.
         visible: (view.model.drag.dragging && !view.model.keyboard.moving) || returning
@@ -281,15 +280,20 @@ Rectangle {
             onFinished: overlay.returning = false
         }
         overlay: true
-        itemId: card.itemId || ""
-        title: card.title || ""
-        type: card.type || ""
-        issueNumber: card.issueNumber
-        repoName: card.repoName || ""
-        labels: card.labels || []
-        assignees: card.assignees || []
-        commentCount: card.commentCount || 0
-        syncState: card.syncState || ""
+        // Filled from the lifted card when a drag starts.
+        itemId: ""
+        title: ""
+        type: ""
+        issueNumber: 0
+        url: ""
+        repoName: ""
+        repoFullName: ""
+        labelNames: []
+        labelColors: []
+        assigneeLogins: []
+        assigneeAvatars: []
+        commentCount: 0
+        syncState: ""
         showRepoChip: view.model.showRepoChip
     }
 

@@ -9,17 +9,22 @@ import Quorvel.Board
 Rectangle {
     id: card
     readonly property bool isCard: !overlay
-    property string itemId
-    property string title
-    property string type
-    property var issueNumber
-    property string url
-    property string repoName
-    property string repoFullName
-    property var labels: []
-    property var assignees: []
-    property int commentCount: 0
-    property string syncState: ""
+    // The card's face, as its lane's list serves it (role by role) or as the drag overlay copies it.
+    required property string itemId
+    required property string title
+    required property string type
+    // 0 for a draft, which has no number.
+    required property int issueNumber
+    required property string url
+    required property string repoName
+    required property string repoFullName
+    // Each label's name and colour, and each assignee's login and picture, at the same index.
+    required property list<string> labelNames
+    required property list<string> labelColors
+    required property list<string> assigneeLogins
+    required property list<string> assigneeAvatars
+    required property int commentCount
+    required property string syncState
     property bool showRepoChip: false
     property bool overlay: false
     property bool dragSource: false
@@ -30,12 +35,26 @@ Rectangle {
     signal openRequested()
     signal openExternal(string url)
 
-    readonly property bool hasNumber: issueNumber !== undefined && issueNumber !== null
+    readonly property bool hasNumber: issueNumber > 0
     readonly property bool isDraft: type === "DRAFT_ISSUE"
     readonly property bool hovered: hover.hovered
 
-    function cardData() {
-        return { itemId, title, type, issueNumber, repoName, labels, assignees, commentCount, syncState }
+    // The overlay shows the card a drag lifted; the card's own delegate may go while the drag
+    // lasts, so its face is copied.
+    function showFaceOf(other: CardDelegate) {
+        itemId = other.itemId
+        title = other.title
+        type = other.type
+        issueNumber = other.issueNumber
+        url = other.url
+        repoName = other.repoName
+        repoFullName = other.repoFullName
+        labelNames = other.labelNames
+        labelColors = other.labelColors
+        assigneeLogins = other.assigneeLogins
+        assigneeAvatars = other.assigneeAvatars
+        commentCount = other.commentCount
+        syncState = other.syncState
     }
     // The "Open on GitHub" icon never starts a drag.
     function inNoDragZone(x, y) {
@@ -246,22 +265,22 @@ Rectangle {
             }
         }
         Flow {
-            visible: card.labels.length > 0
+            visible: card.labelNames.length > 0
             spacing: 4
             width: content.width
             Repeater {
-                model: card.labels.slice(0, 4)
+                model: Math.min(card.labelNames.length, 4)
                 LabelTag {
-                    required property var modelData
-                    name: modelData.name
-                    colorHex: modelData.color
+                    required property int index
+                    name: card.labelNames[index]
+                    colorHex: card.labelColors[index] ?? ""
                     maxWidth: Math.min(160, content.width * 0.6)
                 }
             }
             Text {
                 textFormat: Text.PlainText
-                visible: card.labels.length > 4
-                text: "+" + (card.labels.length - 4)
+                visible: card.labelNames.length > 4
+                text: "+" + (card.labelNames.length - 4)
                 font.pixelSize: 11
                 color: Theme.mutedForeground
             }
@@ -269,7 +288,7 @@ Rectangle {
         // Avatars, then the sync chip (eliding when short of room), and the comment count at the
         // right edge.
         Item {
-            visible: card.assignees.length > 0 || card.commentCount > 0 || card.syncState !== ""
+            visible: card.assigneeLogins.length > 0 || card.commentCount > 0 || card.syncState !== ""
             width: content.width
             height: Math.max(avatars.height, syncChip.active ? syncChip.height : 0, comments.visible ? comments.height : 0)
             Row {
@@ -277,13 +296,18 @@ Rectangle {
                 y: Math.round((parent.height - height) / 2)
                 spacing: -6
                 Repeater {
-                    model: card.assignees.slice(0, 3)
+                    model: Math.min(card.assigneeLogins.length, 3)
                     Rectangle {
                         id: avatarRing
-                        required property var modelData
+                        required property int index
                         width: 22; height: 22; radius: 11
                         color: Theme.card
-                        Avatar { anchors.centerIn: parent; size: 20; source: avatarRing.modelData.avatarUrl; name: avatarRing.modelData.login }
+                        Avatar {
+                            anchors.centerIn: parent
+                            size: 20
+                            source: card.assigneeAvatars[avatarRing.index] ?? ""
+                            name: card.assigneeLogins[avatarRing.index]
+                        }
                     }
                 }
             }

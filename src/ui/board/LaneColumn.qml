@@ -133,23 +133,12 @@ Rectangle {
                         cardList.positionViewAtIndex(kb.focusedRow, ListView.Contain)
                 }
             }
+            // The card's face comes from the list's roles, into the delegate's required properties.
             delegate: CardDelegate {
-                required property var model
                 width: cardList.width - 4
                 x: 2
-                itemId: model.itemId
-                title: model.title
-                type: model.type
-                issueNumber: model.issueNumber
-                url: model.url
-                repoName: model.repoName
-                repoFullName: model.repoFullName
-                labels: model.labels
-                assignees: model.assignees
-                commentCount: model.commentCount
-                syncState: model.syncState
                 showRepoChip: laneView.showRepoChip
-                dragSource: laneView.board.drag.dragging && laneView.board.drag.draggedId === model.itemId
+                dragSource: laneView.board.drag.dragging && laneView.board.drag.draggedId === itemId
                 keyboard: laneView.board.keyboard
                 onOpenRequested: laneView.board.openCard(itemId)
                 onOpenExternal: url => { if (laneView.openLink) laneView.openLink(url) }

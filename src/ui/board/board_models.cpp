@@ -1,8 +1,22 @@
 #include "ui/board/board_models.h"
 
-#include <QVariantMap>
+#include <QStringList>
 
 namespace quorvel {
+
+namespace {
+
+template <typename Record>
+QStringList mapped(const QList<Record> &records, QString Record::*field)
+{
+    QStringList out;
+    out.reserve(records.size());
+    for (const Record &record : records)
+        out.append(record.*field);
+    return out;
+}
+
+} // namespace
 
 CardListModel::CardListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -24,7 +38,8 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
     case TypeRole:
         return card.type;
     case IssueNumberRole:
-        return card.issueNumber ? QVariant(*card.issueNumber) : QVariant();
+        // Issue numbers start at 1: 0 is a draft's "no number".
+        return card.issueNumber.value_or(0);
     case UrlRole:
         return card.url;
     case RepoFullNameRole:
@@ -33,20 +48,16 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
         const QString full = card.sourceRepoFullName.value_or(QString());
         return full.mid(full.indexOf(QLatin1Char('/')) + 1);
     }
-    case LabelsRole: {
-        QVariantList labels;
-        for (const Label &label : card.labels)
-            labels.append(
-                QVariantMap{{QStringLiteral("name"), label.name}, {QStringLiteral("color"), label.color}});
-        return labels;
-    }
-    case AssigneesRole: {
-        QVariantList users;
-        for (const User &user : card.assignees)
-            users.append(QVariantMap{{QStringLiteral("login"), user.login},
-                                     {QStringLiteral("avatarUrl"), user.avatarUrl}});
-        return users;
-    }
+    // A card's labels and assignees go to QML as lists of strings, side by side, so that the
+    // delegate declares their types.
+    case LabelNamesRole:
+        return mapped(card.labels, &Label::name);
+    case LabelColorsRole:
+        return mapped(card.labels, &Label::color);
+    case AssigneeLoginsRole:
+        return mapped(card.assignees, &User::login);
+    case AssigneeAvatarsRole:
+        return mapped(card.assignees, &User::avatarUrl);
     case CommentCountRole:
         return card.commentCount;
     case SyncStateRole:
@@ -64,8 +75,10 @@ QHash<int, QByteArray> CardListModel::roleNames() const
             {UrlRole, "url"},
             {RepoFullNameRole, "repoFullName"},
             {RepoNameRole, "repoName"},
-            {LabelsRole, "labels"},
-            {AssigneesRole, "assignees"},
+            {LabelNamesRole, "labelNames"},
+            {LabelColorsRole, "labelColors"},
+            {AssigneeLoginsRole, "assigneeLogins"},
+            {AssigneeAvatarsRole, "assigneeAvatars"},
             {CommentCountRole, "commentCount"},
             {SyncStateRole, "syncState"}};
 }

@@ -25,8 +25,10 @@ public:
         UrlRole,
         RepoFullNameRole,
         RepoNameRole,
-        LabelsRole,
-        AssigneesRole,
+        LabelNamesRole,
+        LabelColorsRole,
+        AssigneeLoginsRole,
+        AssigneeAvatarsRole,
         CommentCountRole,
         SyncStateRole,
     };
