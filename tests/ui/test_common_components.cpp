@@ -273,8 +273,8 @@ private Q_SLOTS:
         QVERIFY(theme.dark());
         theme.setForcedScheme(QString());
         QVERIFY(!theme.dark());
-        QCOMPARE(theme.labelColors(QStringLiteral("fff")).value(QStringLiteral("text")).value<QColor>(),
-                 theme.labelColors(QStringLiteral("8b949e")).value(QStringLiteral("text")).value<QColor>());
+        QCOMPARE(theme.labelColors(QStringLiteral("fff")).text,
+                 theme.labelColors(QStringLiteral("8b949e")).text);
     }
 
     void portalSettings()

@@ -6,8 +6,7 @@ namespace quorvel {
 
 namespace {
 
-template <typename Record>
-QStringList mapped(const QList<Record> &records, QString Record::*field)
+template <typename Record> QStringList mapped(const QList<Record> &records, QString Record::*field)
 {
     QStringList out;
     out.reserve(records.size());

@@ -14,7 +14,7 @@ T.AbstractButton {
     property real maxWidth: 160
     property bool small: true
 
-    readonly property var colors: Theme.labelColors(colorHex)
+    readonly property labelChipColors colors: Theme.labelColors(colorHex)
 
     text: name
     hoverEnabled: true

@@ -12,7 +12,7 @@ Rectangle {
     property string description: ""
     property real maxWidth: 160
 
-    readonly property var colors: Theme.labelColors(colorHex)
+    readonly property labelChipColors colors: Theme.labelColors(colorHex)
 
     implicitWidth: Math.min(maxWidth, label.implicitWidth + 14)
     implicitHeight: label.implicitHeight + 2

@@ -123,12 +123,10 @@ QString Theme::monoFamily() const
     return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
 
-QVariantMap Theme::labelColors(const QString &hex) const
+LabelChipColors Theme::labelColors(const QString &hex) const
 {
     const LabelColors c = quorvel::labelColors(hex, m_dark);
-    return {{QStringLiteral("background"), c.background},
-            {QStringLiteral("text"), c.text},
-            {QStringLiteral("border"), c.border}};
+    return {c.background, c.text, c.border};
 }
 
 QColor Theme::optionColor(const QString &name) const

@@ -23,6 +23,20 @@ struct ThemeColors {
 [[nodiscard]] ThemeColors lightColors();
 [[nodiscard]] ThemeColors darkColors();
 
+// A label chip's colours as QML reads them.
+struct LabelChipColors {
+    Q_GADGET
+    QML_VALUE_TYPE(labelChipColors)
+    Q_PROPERTY(QColor background MEMBER background FINAL)
+    Q_PROPERTY(QColor text MEMBER text FINAL)
+    Q_PROPERTY(QColor border MEMBER border FINAL)
+public:
+    QColor background;
+    QColor text;
+    QColor border;
+    bool operator==(const LabelChipColors &) const = default;
+};
+
 // The interface's colours, font and motion preference, following the system appearance live.
 // A forced scheme ("light" or "dark") overrides the system for tests and the gallery.
 class Theme : public QObject {
@@ -87,8 +101,8 @@ public:
     // Length of the standard transitions; zero when the user asked for less motion.
     [[nodiscard]] int animationMs() const { return m_reducedMotion ? 0 : 200; }
 
-    // Chip colours of a GitHub label colour for the current theme: {background, text, border}.
-    Q_INVOKABLE QVariantMap labelColors(const QString &hex) const;
+    // Chip colours of a GitHub label colour for the current theme.
+    Q_INVOKABLE quorvel::LabelChipColors labelColors(const QString &hex) const;
     Q_INVOKABLE QColor optionColor(const QString &name) const;
     Q_INVOKABLE QColor avatarColor(const QString &name) const;
 

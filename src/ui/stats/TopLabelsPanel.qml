@@ -30,7 +30,7 @@ StatsPanel {
             required property string colorHex
             required property int count
             required property int percent
-            readonly property var chipColors: Theme.labelColors(colorHex)
+            readonly property labelChipColors chipColors: Theme.labelColors(colorHex)
 
             spacing: 10
             Layout.fillWidth: true
