@@ -10,7 +10,7 @@ Rectangle {
     required property OnboardingModel model
     property Component figure: null
 
-    readonly property var poses: ["hello", "carrying", "carrying", "celebrating"]
+    readonly property list<string> poses: ["hello", "carrying", "carrying", "celebrating"]
     color: Theme.card
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("About Quorvel")
