@@ -157,7 +157,13 @@ void CardPanelViewModelTest::statusSelectMoves()
 {
     PanelRig rig;
     rig.open(1);
-    QCOMPARE(rig.panel->statusOptions().size(), 3);
+    const QVariantList options = rig.panel->statusOptions();
+    QCOMPARE(options.size(), 3);
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const auto option = options.at(i).value<StatusOptionData>();
+        QCOMPARE(option.id, rig.optionIds[i]);
+        QCOMPARE(option.name, rig.optionNames[i]);
+    }
     QCOMPARE(rig.panel->statusIndex(), 0);
     rig.panel->moveTo(2);
     QVERIFY(rig.finished(QStringLiteral("move")));
@@ -186,13 +192,14 @@ void CardPanelViewModelTest::labelsAddAndRemove()
     QCOMPARE(opened.count(), 0);
     QCOMPARE(panelState.count(), 0);
     picker->setFilter(QStringLiteral("BU"));
-    QCOMPARE(picker->labels().first().toMap().value(QStringLiteral("onCard")).toBool(), false);
+    QCOMPARE(picker->labels().first().value<LabelRowData>().onCard, false);
     // Chosen in the list, the label is added; chosen again, removed.
     picker->choose(rig.labelId);
     QVERIFY(rig.finished(QStringLiteral("label")));
     QCOMPARE(rig.issue(0)->labelIds, QStringList{rig.labelId});
     QCOMPARE(rig.panel->labels().size(), 1);
-    QCOMPARE(picker->labels().first().toMap().value(QStringLiteral("onCard")).toBool(), true);
+    QCOMPARE(rig.panel->labels().first().value<LabelRowData>().id, rig.labelId);
+    QCOMPARE(picker->labels().first().value<LabelRowData>().onCard, true);
     rig.panel->toggleLabel(rig.labelId);
     QVERIFY(rig.finished(QStringLiteral("label")));
     QVERIFY(rig.issue(0)->labelIds.isEmpty());
@@ -213,8 +220,7 @@ void CardPanelViewModelTest::commentsPostPreviewEditDelete()
     rig.open(0);
     QTRY_VERIFY(!rig.panel->commentThread()->commentsLoading());
     QCOMPARE(rig.panel->commentThread()->comments().size(), 1);
-    const QString html =
-        rig.panel->commentThread()->comments().first().toMap().value(QStringLiteral("html")).toString();
+    const QString html = rig.panel->commentThread()->comments().first().value<CommentRowData>().html;
     // The comment's own words may mention these; only markup that carries them is a fault.
     const auto markup = [&html](const QString &pattern) {
         return html.contains(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));

@@ -230,7 +230,7 @@ Rectangle {
                         // Each pill is a button that Tab reaches, with a ring on keyboard focus.
                         delegate: LabelChip {
                             id: pill
-                            required property var modelData
+                            required property labelRow modelData
                             objectName: "labelPill_" + modelData.name
                             name: modelData.name
                             colorHex: modelData.color
@@ -265,7 +265,7 @@ Rectangle {
                     model: panel.model ? panel.model.assignees : []
                     delegate: RowLayout {
                         id: assignee
-                        required property var modelData
+                        required property assigneeRow modelData
                         spacing: 6
                         Avatar { source: assignee.modelData.avatarUrl; name: assignee.modelData.login; size: 20 }
                         BodyText { text: assignee.modelData.login; small: true }

@@ -39,7 +39,7 @@ ColumnLayout {
         model: section.model ? section.model.comments : []
         delegate: ColumnLayout {
             id: comment
-            required property var modelData
+            required property commentRow modelData
             readonly property bool editing: section.model.editingCommentId === modelData.id
             Layout.fillWidth: true
             spacing: 4

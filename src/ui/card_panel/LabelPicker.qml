@@ -36,7 +36,7 @@ Rectangle {
             model: picker.model ? picker.model.labels : []
             delegate: C.ItemDelegate {
                 id: choice
-                required property var modelData
+                required property labelRow modelData
                 width: ListView.view.width
                 height: 30
                 // Ticked when the card has the label; a screen reader's Press or Toggle adds or

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls as C
 import Quorvel.Common
+import Quorvel.CardPanel
 
 // The card's Status as a select in the theme's colours: the option's colour dot and its name,
 // and the options in order to choose from.
@@ -11,7 +12,10 @@ C.ComboBox {
     implicitHeight: 34
     font.family: Theme.font.family
     font.pixelSize: 14
-    readonly property var current: model && currentIndex >= 0 && currentIndex < model.length ? model[currentIndex] : null
+    readonly property bool hasCurrent: currentIndex >= 0 && currentIndex < count
+    // A value cannot be null: while no option is chosen, `current` is an empty one.
+    readonly property statusOption current: hasCurrent ? model[currentIndex] : noOption.value
+    QtObject { id: noOption; property statusOption value }
 
     background: Rectangle {
         radius: 6
@@ -22,8 +26,8 @@ C.ComboBox {
     contentItem: RowLayout {
         spacing: 8
         ColorDot {
-            visible: select.current !== null
-            colorName: select.current ? select.current.color : ""
+            visible: select.hasCurrent
+            colorName: select.current.color
             Layout.leftMargin: 10
         }
         Text {
@@ -46,7 +50,7 @@ C.ComboBox {
     }
     delegate: C.ItemDelegate {
         id: option
-        required property var modelData
+        required property statusOption modelData
         required property int index
         width: ListView.view ? ListView.view.width : 0
         height: 32

@@ -102,7 +102,7 @@ void CardCommentsViewModel::updateBlocked()
 
 void CardCommentsViewModel::updateComments()
 {
-    QVariantList comments;
+    QList<CommentRowData> comments;
     bool loading = false;
     QString error;
     if (m_commentsQuery.hasKey()) {
@@ -116,13 +116,13 @@ void CardCommentsViewModel::updateComments()
         for (const QJsonValue &record : state.data.toJsonArray())
             thread << commentFromJson(record.toObject());
         for (const PanelComment &c : withoutTakenBack(thread, m_takenBack)) {
-            comments << QVariantMap{{QStringLiteral("id"), c.id},
-                                    {QStringLiteral("login"), c.login},
-                                    {QStringLiteral("avatarUrl"), c.avatarUrl},
-                                    {QStringLiteral("time"), commentTime(c.createdAt)},
-                                    {QStringLiteral("url"), c.url},
-                                    {QStringLiteral("html"), c.html},
-                                    {QStringLiteral("body"), c.body}};
+            comments << CommentRowData{.id = c.id,
+                                       .login = c.login,
+                                       .avatarUrl = c.avatarUrl,
+                                       .time = commentTime(c.createdAt),
+                                       .url = c.url,
+                                       .html = c.html,
+                                       .body = c.body};
         }
     }
     assign(m_comments, comments, &CardCommentsViewModel::commentsChanged);
@@ -269,10 +269,9 @@ void CardCommentsViewModel::beginEditComment(qint64 commentId)
     if (m_blocked)
         return;
     QString text;
-    for (const QVariant &c : std::as_const(m_comments)) {
-        const QVariantMap map = c.toMap();
-        if (map.value(QStringLiteral("id")).toLongLong() == commentId)
-            text = map.value(QStringLiteral("body")).toString();
+    for (const CommentRowData &c : std::as_const(m_comments)) {
+        if (c.id == commentId)
+            text = c.body;
     }
     // The draft first: the editor shows it as soon as it knows which comment it edits.
     assign(m_editCommentDraft, text, &CardCommentsViewModel::editCommentDraftChanged);

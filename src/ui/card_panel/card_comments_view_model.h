@@ -4,6 +4,7 @@
 #include "board/query_cache.h"
 #include "changes/change.h"
 #include "model/board_types.h"
+#include "ui/card_panel/card_panel_rows.h"
 #include "ui/review/change_row.h"
 #include "ui/review/review_actions.h"
 
@@ -37,7 +38,7 @@ class CardCommentsViewModel : public QObject {
     // Offline, or a card that exists only in the queue: nothing can be edited on GitHub.
     Q_PROPERTY(bool blocked READ blocked NOTIFY blockedChanged)
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
-    // From GitHub.
+    // From GitHub: commentRow values.
     Q_PROPERTY(QVariantList comments READ comments NOTIFY commentsChanged)
     Q_PROPERTY(bool commentsLoading READ commentsLoading NOTIFY commentsLoadingChanged)
     Q_PROPERTY(QString commentsError READ commentsError NOTIFY commentsErrorChanged)
@@ -75,7 +76,7 @@ public:
     [[nodiscard]] int commentCount() const { return m_commentCount; }
     [[nodiscard]] bool blocked() const { return m_blocked; }
     [[nodiscard]] bool offline() const { return m_offline; }
-    [[nodiscard]] QVariantList comments() const { return m_comments; }
+    [[nodiscard]] QVariantList comments() const { return variantRows(m_comments); }
     [[nodiscard]] bool commentsLoading() const { return m_commentsLoading; }
     [[nodiscard]] QString commentsError() const { return m_commentsError; }
     [[nodiscard]] ChangeRowList *pendingComments() const { return m_pendingComments; }
@@ -158,7 +159,7 @@ private:
     int m_commentCount = 0;
     bool m_blocked = false;
     bool m_offline = false;
-    QVariantList m_comments;
+    QList<CommentRowData> m_comments;
     bool m_commentsLoading = false;
     QString m_commentsError;
     ChangeRowList *m_pendingComments = new ChangeRowList(this);

@@ -69,13 +69,12 @@ void CardLabelPicker::setOpen(bool open)
 
 void CardLabelPicker::updateLabels()
 {
-    QVariantList list;
+    QList<LabelRowData> list;
     for (const Label &l : filterLabels(m_repoLabels, m_filter)) {
-        list << QVariantMap{
-            {QStringLiteral("id"), l.id},
-            {QStringLiteral("name"), l.name},
-            {QStringLiteral("color"), l.color},
-            {QStringLiteral("onCard"), m_card && labelAction(*m_card, l.id) == LabelAction::Remove}};
+        list << LabelRowData{.id = l.id,
+                             .name = l.name,
+                             .color = l.color,
+                             .onCard = m_card && labelAction(*m_card, l.id) == LabelAction::Remove};
     }
     // A refresh of the card or of the repository's labels that changes nothing redraws nothing.
     if (list == m_labels)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "board/board_queries.h"
-#include "model/board_types.h"
 #include "board/query_cache.h"
+#include "model/board_types.h"
+#include "ui/card_panel/card_panel_rows.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -21,6 +22,7 @@ class CardLabelPicker : public QObject {
     QML_UNCREATABLE("Part of the card panel")
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
+    // labelRow values.
     Q_PROPERTY(QVariantList labels READ labels NOTIFY labelsChanged)
 public:
     // The repository's labels come from `labelsQuery` (cached as "repo-labels").
@@ -30,7 +32,7 @@ public:
     [[nodiscard]] bool isOpen() const { return m_open; }
     [[nodiscard]] QString filter() const { return m_filter; }
     void setFilter(const QString &filter);
-    [[nodiscard]] QVariantList labels() const { return m_labels; }
+    [[nodiscard]] QVariantList labels() const { return variantRows(m_labels); }
     // Every label of the home repository, whatever the filter.
     [[nodiscard]] const QList<Label> &repoLabels() const { return m_repoLabels; }
 
@@ -63,7 +65,7 @@ private:
     std::optional<Card> m_card;
     bool m_open = false;
     QString m_filter;
-    QVariantList m_labels;
+    QList<LabelRowData> m_labels;
 };
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 #include "changes/sync_scheduler.h"
 #include "github/connectivity_monitor.h"
 #include "github/errors.h"
+#include "ui/card_panel/card_panel_rows.h"
 #include "ui/card_panel/card_panel_rules.h"
 
 #include <QCoroTimer>
@@ -18,13 +19,6 @@
 namespace quorvel {
 
 namespace {
-
-QVariantMap labelMap(const Label &label)
-{
-    return {{QStringLiteral("id"), label.id},
-            {QStringLiteral("name"), label.name},
-            {QStringLiteral("color"), label.color}};
-}
 
 ChangeRowData changeRow(const Change &change, const std::optional<QString> &busyId)
 {
@@ -269,35 +263,32 @@ void CardPanelViewModel::updateHold()
 
 QVariantList CardPanelViewModel::labels() const
 {
-    QVariantList list;
+    QList<LabelRowData> rows;
     if (m_card) {
         for (const Label &l : m_card->labels)
-            list << labelMap(l);
+            rows << LabelRowData{.id = l.id, .name = l.name, .color = l.color, .onCard = true};
     }
-    return list;
+    return variantRows(rows);
 }
 
 QVariantList CardPanelViewModel::assignees() const
 {
-    QVariantList list;
+    QList<AssigneeRowData> rows;
     if (m_card) {
         for (const User &u : m_card->assignees)
-            list << QVariantMap{{QStringLiteral("login"), u.login},
-                                {QStringLiteral("avatarUrl"), u.avatarUrl}};
+            rows << AssigneeRowData{.login = u.login, .avatarUrl = u.avatarUrl};
     }
-    return list;
+    return variantRows(rows);
 }
 
 QVariantList CardPanelViewModel::statusOptions() const
 {
-    QVariantList list;
+    QList<StatusOptionData> rows;
     if (m_fields && m_fields->statusField) {
         for (const FieldOption &o : m_fields->statusField->options)
-            list << QVariantMap{{QStringLiteral("id"), o.id},
-                                {QStringLiteral("name"), o.name},
-                                {QStringLiteral("color"), o.color}};
+            rows << StatusOptionData{.id = o.id, .name = o.name, .color = o.color};
     }
-    return list;
+    return variantRows(rows);
 }
 
 bool CardPanelViewModel::local() const

@@ -61,7 +61,7 @@ class CardPanelViewModel : public QObject {
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
     Q_PROPERTY(QString homeRepo READ homeRepo WRITE setHomeRepo NOTIFY homeRepoChanged)
     Q_PROPERTY(QString homeRepoId READ homeRepoId WRITE setHomeRepoId NOTIFY homeRepoIdChanged)
-    // The board's Status field and its options.
+    // The board's Status field and its options (statusOption values).
     Q_PROPERTY(QString statusFieldId READ statusFieldId NOTIFY statusFieldChanged)
     Q_PROPERTY(QVariantList statusOptions READ statusOptions NOTIFY statusFieldChanged)
     // The card: one record, so its fields change together.
@@ -73,6 +73,7 @@ class CardPanelViewModel : public QObject {
     Q_PROPERTY(QString url READ url NOTIFY cardChanged)
     Q_PROPERTY(QString issueState READ issueState NOTIFY cardChanged)
     Q_PROPERTY(int commentCount READ commentCount NOTIFY cardChanged)
+    // labelRow and assigneeRow values.
     Q_PROPERTY(QVariantList labels READ labels NOTIFY cardChanged)
     Q_PROPERTY(QVariantList assignees READ assignees NOTIFY cardChanged)
     Q_PROPERTY(bool local READ local NOTIFY cardChanged)
