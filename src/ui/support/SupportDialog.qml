@@ -53,12 +53,12 @@ ModalDialog {
             model: dialog.viewModel ? dialog.viewModel.tips : null
             delegate: TipButton {
                 required property string tipId
-                required property var model
+                // The button's own texts, filled from the roles of the same names.
+                required name
+                required blurb
+                required price
+                required accessibleName
 
-                name: model.name
-                blurb: model.blurb
-                price: model.price
-                accessibleName: model.accessibleName
                 Layout.fillWidth: true
                 onHoveredChanged: if (hovered) dialog.viewModel.previewTip(tipId)
                 onActiveFocusChanged: if (activeFocus) dialog.viewModel.previewTip(tipId)
