@@ -15,6 +15,7 @@
 #include "ui/common/layout_modes.h"
 #include "ui/common/platform.h"
 #include "ui/onboarding/onboarding_model.h"
+#include "ui/onboarding/onboarding_rows.h"
 #include "ui/onboarding/onboarding_rules.h"
 #include "ui/settings/settings_texts.h"
 #include "ui/settings/sign_out_model.h"
@@ -471,6 +472,65 @@ private Q_SLOTS:
         QVERIFY(!again.boardsOpen());
     }
 
+    // The chips and the refusing organisations reach QML as typed values, one per row, with every
+    // field their delegates read.
+    void sidebarListsAreTypedValues()
+    {
+        MemoryLocalStorage storage;
+        SelectionState selection(&storage);
+        selection.setPat(QStringLiteral("ghp_x"));
+        auto clock = std::make_shared<ManualQueryClock>();
+        QueryCache cache(clock);
+        SidebarQueries queries;
+        queries.boardsKey = [] { return QueryKey{QStringLiteral("boards")}; };
+        queries.boardsLoader = [] {
+            return QueryLoader([]() -> QCoro::Task<QVariant> {
+                BoardList list = boards(2);
+                list.refused = {{QStringLiteral("globex"), QStringLiteral("SAML enforced"),
+                                 QStringLiteral("https://github.com/orgs/globex/sso")}};
+                co_return QVariant::fromValue(list);
+            });
+        };
+        queries.labelsKey = [](const QString &repo) { return QueryKey{QStringLiteral("labels"), repo}; };
+        queries.labelsLoader = [](const QString &) {
+            return QueryLoader([]() -> QCoro::Task<QVariant> {
+                co_return QVariant::fromValue(QJsonArray{
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("bug")},
+                                {QStringLiteral("color"), QStringLiteral("d73a4a")},
+                                {QStringLiteral("description"), QStringLiteral("Something is broken")}},
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("docs")},
+                                {QStringLiteral("color"), QStringLiteral("0075ca")},
+                                {QStringLiteral("description"), QString()}}});
+            });
+        };
+        SidebarModel sidebar(&cache, &selection, &storage, queries, nullptr);
+        selection.setDerivedRepo(QJsonObject{{QStringLiteral("full_name"), QStringLiteral("octo/site")}});
+        selection.toggleLabel(QStringLiteral("bug"));
+        sidebar.toggleLabelsExpanded();
+        QTRY_VERIFY(sidebar.labelsLoaded());
+        QTRY_VERIFY(sidebar.boardsLoaded());
+
+        const auto labels = [](const QVariantList &values) {
+            QList<SidebarLabel> got;
+            for (const QVariant &value : values) {
+                if (value.metaType() != QMetaType::fromType<SidebarLabel>())
+                    return QList<SidebarLabel>{};
+                got.append(value.value<SidebarLabel>());
+            }
+            return got;
+        };
+        QCOMPARE(labels(sidebar.activeLabelsList()),
+                 (QList<SidebarLabel>{{"bug", "d73a4a", "Something is broken", true}}));
+        QCOMPARE(labels(sidebar.otherLabelsList()), (QList<SidebarLabel>{{"docs", "0075ca", "", false}}));
+
+        const QVariantList refused = sidebar.refusedOwners();
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().metaType(), QMetaType::fromType<RefusedOwnerRow>());
+        QCOMPARE(refused.first().value<RefusedOwnerRow>(),
+                 (RefusedOwnerRow{QStringLiteral("globex"), QStringLiteral("SAML enforced"),
+                                  QStringLiteral("https://github.com/orgs/globex/sso")}));
+    }
+
     // --- Token screen ---------------------------------------------------------------------
 
     void tokenScreenRules()
@@ -582,6 +642,114 @@ private Q_SLOTS:
         QVERIFY(!model.saving());
         QVERIFY(!selected);
         QCOMPARE(done.count(), 0);
+    }
+
+    void boardChoiceHeadings_data()
+    {
+        QTest::addColumn<QStringList>("owners"); // an empty owner is the viewer's own board
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("headings");
+        QTest::newRow("only the viewer's own: no headings")
+            << QStringList{"", ""} << false << QStringList{"", ""};
+        QTest::newRow("own first, then each organisation once")
+            << QStringList{"", "", "acme", "acme", "globex"} << false
+            << QStringList{"octo", "", "acme", "", "globex"};
+        QTest::newRow("a refusing organisation is another owner")
+            << QStringList{"octo", "octo"} << true << QStringList{"octo", ""};
+        QTest::newRow("one owner spelt two ways is still one owner")
+            << QStringList{"Acme", "acme"} << false << QStringList{"", ""};
+        QTest::newRow("an owner coming back is headed again")
+            << QStringList{"acme", "octo", "acme"} << false << QStringList{"acme", "octo", "acme"};
+    }
+    void boardChoiceHeadings()
+    {
+        QFETCH(QStringList, owners);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, headings);
+        BoardList list;
+        list.viewerLogin = QStringLiteral("octo");
+        for (const QString &owner : owners) {
+            Board board;
+            board.project =
+                project(QStringLiteral("P%1").arg(list.boards.size() + 1), QStringLiteral("Board"));
+            board.owner = owner;
+            list.boards.append(board);
+        }
+        if (refused)
+            list.refused = {{QStringLiteral("globex"), QStringLiteral("SAML enforced"), QString()}};
+        QStringList got;
+        QStringList gotOwners;
+        for (const BoardChoiceRow &row : boardChoiceRows(list)) {
+            got << row.groupTitle;
+            gotOwners << row.owner;
+        }
+        QCOMPARE(got, headings);
+        for (qsizetype i = 0; i < owners.size(); ++i)
+            QCOMPARE(gotOwners.at(i), owners.at(i).isEmpty() ? list.viewerLogin : owners.at(i));
+    }
+
+    // The board step hands QML typed values, and the value a delegate passes back picks its board.
+    void tokenScreenBoardsAreTypedValuesAndPickTheirBoard()
+    {
+        Project roadmap = project(QStringLiteral("P2"), QStringLiteral("Roadmap"));
+        roadmap.url = QStringLiteral("https://github.com/orgs/acme/projects/2");
+        roadmap.closed = true;
+        BoardList list;
+        list.viewerLogin = QStringLiteral("octo");
+        Board own;
+        own.project = project(QStringLiteral("P1"), QStringLiteral("Own"));
+        Board org;
+        org.project = roadmap;
+        org.owner = QStringLiteral("acme");
+        org.repoFullName = QStringLiteral("acme/site");
+        list.boards = {own, org};
+        list.refused = {{QStringLiteral("globex"), QStringLiteral("SAML enforced"),
+                         QStringLiteral("https://github.com/orgs/globex/sso")}};
+
+        std::optional<std::optional<Project>> selected;
+        OnboardingHooks hooks;
+        hooks.checkToken = passed;
+        hooks.fetchBoards = [list](QString) -> QCoro::Task<BoardList> { co_return list; };
+        hooks.selectProject = [&](std::optional<Project> project) { selected = project; };
+        OnboardingModel model(hooks, nullptr, nullptr);
+        model.start(false);
+        model.setTokenText(QStringLiteral("ghp_x"));
+        QCoro::waitFor(model.check());
+        model.goToStep(QStringLiteral("board"));
+        QTRY_VERIFY(!model.boardsLoading());
+
+        const QVariantList boardValues = model.boards();
+        QCOMPARE(boardValues.size(), 2);
+        for (const QVariant &value : boardValues)
+            QCOMPARE(value.metaType(), QMetaType::fromType<BoardChoiceRow>());
+        const BoardChoiceRow first = boardValues.at(0).value<BoardChoiceRow>();
+        QCOMPARE(first.id, QStringLiteral("P1"));
+        QCOMPARE(first.title, QStringLiteral("Own"));
+        QCOMPARE(first.repoFullName, QString());
+        QCOMPARE(first.groupTitle, QStringLiteral("octo"));
+        const BoardChoiceRow second = boardValues.at(1).value<BoardChoiceRow>();
+        QCOMPARE(second.repoFullName, QStringLiteral("acme/site"));
+        QCOMPARE(second.groupTitle, QStringLiteral("acme"));
+        QCOMPARE(model.boardRows(), (QList<BoardChoiceRow>{first, second}));
+
+        const QVariantList refusedValues = model.refusedOwners();
+        QCOMPARE(refusedValues.size(), 1);
+        QCOMPARE(refusedValues.first().metaType(), QMetaType::fromType<RefusedOwnerRow>());
+        QCOMPARE(refusedValues.first().value<RefusedOwnerRow>(),
+                 (RefusedOwnerRow{QStringLiteral("globex"), QStringLiteral("SAML enforced"),
+                                  QStringLiteral("https://github.com/orgs/globex/sso")}));
+
+        QSignalSpy done(&model, &OnboardingModel::done);
+        model.finish(boardValues.at(1));
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(selected && *selected);
+        QCOMPARE(**selected, roadmap);
+
+        // "Skip for now" hands over nothing and picks no board.
+        selected.reset();
+        model.finish(QVariant::fromValue(nullptr));
+        QTRY_COMPARE(done.count(), 2);
+        QVERIFY(selected && !*selected);
     }
 
     void anOldCheckAnswerIsDropped()

@@ -76,7 +76,7 @@ ColumnLayout {
             model: step.model.boardsLoading ? [] : step.model.boards
             T.AbstractButton {
                 id: choice
-                required property var modelData
+                required property boardChoice modelData
                 objectName: "boardChoice_" + modelData.id
                 Layout.fillWidth: true
                 // The first board of each owner carries the owner's login above it.
@@ -154,7 +154,7 @@ ColumnLayout {
     Repeater {
         model: step.model.boardsLoading ? [] : step.model.refusedOwners
         RefusedOwnerLine {
-            required property var modelData
+            required property refusedOwner modelData
             login: modelData.login
             reason: modelData.reason
             fixUrl: modelData.fixUrl

@@ -3,13 +3,9 @@
 #include "github/errors.h"
 #include "onboarding_rules.h"
 #include "shell/token_commands.h"
-#include "state/selection.h"
 #include "ui/common/layout_modes.h"
 #include "ui/common/platform.h"
 #include "ui/settings/token_sync_model.h"
-
-#include <QJsonObject>
-#include <algorithm>
 
 namespace quorvel {
 
@@ -344,34 +340,15 @@ QCoro::Task<> OnboardingModel::loadBoards()
     if (m_boardAddress)
         m_boardAddress->clear();
     Q_EMIT boardsChanged();
-    QVariantList boards;
-    QVariantList refused;
+    QList<BoardChoiceRow> boards;
+    QList<RefusedOwnerRow> refused;
     bool failed = false;
     try {
         if (m_hooks.fetchBoards) {
             QCoro::Task<BoardList> fetching = m_hooks.fetchBoards(m_tokenText.trimmed());
             const BoardList list = co_await fetching;
-            // Each owner's boards under its login once there is more than one owner to tell apart.
-            const bool grouped =
-                !list.refused.isEmpty() ||
-                std::any_of(list.boards.cbegin(), list.boards.cend(), [&list](const Board &b) {
-                    return b.owner.compare(list.boards.first().owner, Qt::CaseInsensitive) != 0;
-                });
-            QString previousOwner;
-            for (const Board &board : list.boards) {
-                QVariantMap row = selection::projectJson(board.project).toVariantMap();
-                row.insert(QStringLiteral("repoFullName"), board.repoFullName.value_or(QString()));
-                const QString owner = board.owner.isEmpty() ? list.viewerLogin : board.owner;
-                row.insert(QStringLiteral("owner"), owner);
-                const bool startsGroup = grouped && (boards.isEmpty() || owner != previousOwner);
-                row.insert(QStringLiteral("groupTitle"), startsGroup ? owner : QString());
-                previousOwner = owner;
-                boards.append(row);
-            }
-            for (const RefusedOwner &owner : list.refused)
-                refused.append(QVariantMap{{QStringLiteral("login"), owner.login},
-                                           {QStringLiteral("reason"), owner.reason},
-                                           {QStringLiteral("fixUrl"), owner.fixUrl}});
+            boards = boardChoiceRows(list);
+            refused = refusedOwnerRows(list.refused);
         }
     } catch (...) {
         failed = true;
@@ -385,20 +362,9 @@ QCoro::Task<> OnboardingModel::loadBoards()
     Q_EMIT boardsChanged();
 }
 
-void OnboardingModel::finish(const QVariant &project)
+void OnboardingModel::finish(const QVariant &board)
 {
-    std::optional<Project> chosen;
-    const QVariantMap record = project.toMap();
-    if (!record.value(QStringLiteral("id")).toString().isEmpty()) {
-        Project p;
-        p.id = record.value(QStringLiteral("id")).toString();
-        p.title = record.value(QStringLiteral("title")).toString();
-        p.number = record.value(QStringLiteral("number")).toInt();
-        p.url = record.value(QStringLiteral("url")).toString();
-        p.closed = record.value(QStringLiteral("closed")).toBool();
-        chosen = p;
-    }
-    finishWith(chosen);
+    finishWith(board.value<BoardChoiceRow>().project());
 }
 
 QCoro::Task<> OnboardingModel::finishWith(std::optional<Project> project)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "model/board_types.h"
 #include "github/token_check.h"
+#include "model/board_types.h"
 #include "ui/onboarding/board_address_model.h"
+#include "ui/onboarding/onboarding_rows.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -71,8 +72,9 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(QString lookupCode READ lookupCode NOTIFY changed)
     Q_PROPERTY(bool boardsLoading READ boardsLoading NOTIFY boardsChanged)
     Q_PROPERTY(bool boardsFailed READ boardsFailed NOTIFY boardsChanged)
+    // The boards to pick from, each a boardChoice.
     Q_PROPERTY(QVariantList boards READ boards NOTIFY boardsChanged)
-    // Organisations that refuse the token: login, reason, fixUrl.
+    // Organisations that refuse the token, each a refusedOwner.
     Q_PROPERTY(QVariantList refusedOwners READ refusedOwners NOTIFY boardsChanged)
     Q_PROPERTY(quorvel::BoardAddressModel *boardAddress READ boardAddress CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
@@ -108,8 +110,9 @@ public:
     [[nodiscard]] QString lookupCode() const { return m_lookupCode; }
     [[nodiscard]] bool boardsLoading() const { return m_boardsLoading; }
     [[nodiscard]] bool boardsFailed() const { return m_boardsFailed; }
-    [[nodiscard]] QVariantList boards() const { return m_boards; }
-    [[nodiscard]] QVariantList refusedOwners() const { return m_refusedOwners; }
+    [[nodiscard]] QVariantList boards() const { return rowValues(m_boards); }
+    [[nodiscard]] QVariantList refusedOwners() const { return rowValues(m_refusedOwners); }
+    [[nodiscard]] const QList<BoardChoiceRow> &boardRows() const { return m_boards; }
     [[nodiscard]] BoardAddressModel *boardAddress() const { return m_boardAddress; }
     // The address field of the board step; set once by the program.
     void setBoardAddress(BoardAddressModel *model) { m_boardAddress = model; }
@@ -126,8 +129,8 @@ public:
     Q_INVOKABLE void openGitHub();
     Q_INVOKABLE void submitToken();
     Q_INVOKABLE void tryDemo();
-    // Finishing with a board (a project record) or, with null, "Skip for now".
-    Q_INVOKABLE void finish(const QVariant &project);
+    // Finishing with a board (a boardChoice) or, with null, "Skip for now".
+    Q_INVOKABLE void finish(const QVariant &board);
     // The window came to the front.
     Q_INVOKABLE void windowBecameVisible();
     // The sync switch on the paste step changed successfully.
@@ -172,8 +175,8 @@ private:
     bool m_lookupRunning = false;
     bool m_boardsLoading = false;
     bool m_boardsFailed = false;
-    QVariantList m_boards;
-    QVariantList m_refusedOwners;
+    QList<BoardChoiceRow> m_boards;
+    QList<RefusedOwnerRow> m_refusedOwners;
     BoardAddressModel *m_boardAddress = nullptr;
     bool m_saving = false;
     QString m_saveError;

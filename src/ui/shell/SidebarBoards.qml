@@ -90,7 +90,7 @@ ColumnLayout {
     Repeater {
         model: section.model.refusedOwners
         RefusedOwnerLine {
-            required property var modelData
+            required property refusedOwner modelData
             login: modelData.login
             reason: modelData.reason
             fixUrl: modelData.fixUrl

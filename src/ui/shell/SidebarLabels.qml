@@ -64,7 +64,7 @@ ColumnLayout {
         Repeater {
             model: section.model.activeLabels
             LabelChip {
-                required property var modelData
+                required property sidebarLabel modelData
                 name: modelData.name
                 colorHex: modelData.color
                 description: modelData.description
@@ -85,7 +85,7 @@ ColumnLayout {
         Repeater {
             model: section.model.otherLabels
             LabelChip {
-                required property var modelData
+                required property sidebarLabel modelData
                 name: modelData.name
                 colorHex: modelData.color
                 description: modelData.description

@@ -5,6 +5,7 @@
 #include "state/selection_state.h"
 #include "ui/common/format.h"
 #include "ui/common/time_text.h"
+#include "ui/onboarding/onboarding_rows.h"
 
 #include <QDateTime>
 
@@ -14,14 +15,6 @@ namespace {
 const auto kCollapsedKey = QStringLiteral("ui:sidebar:collapsed");
 const auto kBoardsOpenKey = QStringLiteral("ui:sidebar:boards:open");
 const auto kLabelsExpandedKey = QStringLiteral("ui:sidebar:labels:expanded");
-
-QVariantMap labelMap(const SidebarLabel &label)
-{
-    return {{QStringLiteral("name"), label.name},
-            {QStringLiteral("color"), label.color},
-            {QStringLiteral("description"), label.description},
-            {QStringLiteral("active"), label.active}};
-}
 } // namespace
 
 int SidebarBoardsModel::rowCount(const QModelIndex &parent) const
@@ -318,20 +311,15 @@ QVariantList SidebarModel::activeLabelsList() const
     QVariantList list;
     const QStringList active = m_selection ? m_selection->activeLabels() : QStringList();
     for (const SidebarLabel &label : sidebarLabels(m_repoLabels, active, false))
-        list.append(labelMap(label));
+        list.append(QVariant::fromValue(label));
     return list;
 }
 
 QVariantList SidebarModel::refusedOwners() const
 {
-    QVariantList list;
     if (!m_list || !boardsOpen())
-        return list;
-    for (const RefusedOwner &owner : m_list->refused)
-        list.append(QVariantMap{{QStringLiteral("login"), owner.login},
-                                {QStringLiteral("reason"), owner.reason},
-                                {QStringLiteral("fixUrl"), owner.fixUrl}});
-    return list;
+        return {};
+    return rowValues(refusedOwnerRows(m_list->refused));
 }
 
 QVariantList SidebarModel::otherLabelsList() const
@@ -342,7 +330,7 @@ QVariantList SidebarModel::otherLabelsList() const
     const QStringList active = m_selection ? m_selection->activeLabels() : QStringList();
     for (const SidebarLabel &label : sidebarLabels(m_repoLabels, active, true)) {
         if (!label.active)
-            list.append(labelMap(label));
+            list.append(QVariant::fromValue(label));
     }
     return list;
 }

@@ -95,9 +95,10 @@ class SidebarModel : public QObject {
     Q_PROPERTY(bool labelsLoaded READ labelsLoaded NOTIFY labelsChanged)
     Q_PROPERTY(int activeLabelCount READ activeLabelCount NOTIFY labelsChanged)
     Q_PROPERTY(int repoLabelCount READ repoLabelCount NOTIFY labelsChanged)
+    // The label chips, each a sidebarLabel.
     Q_PROPERTY(QVariantList activeLabels READ activeLabelsList NOTIFY labelsChanged)
     Q_PROPERTY(QVariantList otherLabels READ otherLabelsList NOTIFY labelsChanged)
-    // Organisations that refuse the token, one line each: login, reason, fixUrl.
+    // Organisations that refuse the token, one line each, every one a refusedOwner.
     Q_PROPERTY(QVariantList refusedOwners READ refusedOwners NOTIFY boardsChanged)
     Q_PROPERTY(quorvel::BoardAddressModel *boardAddress READ boardAddress CONSTANT)
 

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 // What the sidebar lists, as pure functions: the board entries with the open board on top, the
@@ -61,8 +62,16 @@ struct BoardsSectionInputs {
 [[nodiscard]] QString boardTooltip(const Project &project, const std::optional<QString> &repoFullName,
                                    const QString &lastUpdatedClock);
 
-// One label of the repository as the Labels section shows it.
+// One label of the repository as the Labels section shows it; its chips read it as a typed value.
 struct SidebarLabel {
+    Q_GADGET
+    QML_VALUE_TYPE(sidebarLabel)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString color MEMBER color)
+    Q_PROPERTY(QString description MEMBER description)
+    Q_PROPERTY(bool active MEMBER active)
+
+public:
     QString name;
     QString color;
     QString description;
