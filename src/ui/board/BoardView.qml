@@ -70,7 +70,7 @@ Rectangle {
             LanesRow {
                 id: lanesRow
                 board: view.model
-                openLink: url => { if (view.links) view.links.open(url) }
+                onOpenLinkRequested: url => { if (view.links) view.links.open(url) }
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }

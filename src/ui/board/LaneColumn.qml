@@ -13,7 +13,7 @@ Rectangle {
     required property laneRow lane
     required property BoardViewModel board
     property bool showRepoChip: false
-    property var openLink: null
+    signal openLinkRequested(string url)
     // One lane at a time (phones) is never collapsed.
     property bool canCollapse: true
     property alias list: cardList
@@ -141,7 +141,7 @@ Rectangle {
                 dragSource: laneView.board.drag.dragging && laneView.board.drag.draggedId === itemId
                 keyboard: laneView.board.keyboard
                 onOpenRequested: laneView.board.openCard(itemId)
-                onOpenExternal: url => { if (laneView.openLink) laneView.openLink(url) }
+                onOpenExternal: url => laneView.openLinkRequested(url)
             }
             footer: Column {
                 width: cardList.width

@@ -10,7 +10,8 @@ Flickable {
     id: row
     objectName: "lanesRow"
     required property BoardViewModel board
-    property var openLink: null
+    // "Open on GitHub" on a card.
+    signal openLinkRequested(string url)
     property alias repeater: lanesRepeater
     readonly property alias tracker: tracker
 
@@ -191,7 +192,7 @@ Flickable {
                         width: row.laneWidth
                         lane: laneLoader.lane
                         board: row.board
-                        openLink: row.openLink
+                        onOpenLinkRequested: url => row.openLinkRequested(url)
                         showRepoChip: row.board.showRepoChip
                         canCollapse: !row.singleLane
                     }

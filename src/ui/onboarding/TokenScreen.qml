@@ -13,8 +13,6 @@ Rectangle {
 
     required property OnboardingModel model
     required property TokenSyncModel sync
-    // Opens a link in the browser.
-    property var openLink: function(url) {}
     // Where the mascot's figures come from, when the program has them (a Component taking `pose`,
     // `size` and `walking`); without one the steps simply show no figure.
     property Component figure: null

@@ -77,7 +77,6 @@ ApplicationWindow {
             model: window.app.onboarding
             sync: window.app.tokenSync
             figure: mascotFigure
-            openLink: (url) => window.app.links.open(url)
             onSupportRequested: dialogs.openSupport()
             onSeveralDevicesRequested: dialogs.openSeveralDevices()
             Component.onCompleted: window.app.onboarding.start(window.shell.screen === "changeToken")
