@@ -6,7 +6,7 @@ import QtQuick.Shapes
 Item {
     id: limb
 
-    property var points: [] // Qt.point values; the first is the joint it turns around
+    property list<point> points: [] // the first is the joint it turns around
     property color color: "#14213a"
     property real angle: 0
     property bool hand: true

@@ -20,11 +20,11 @@ Item {
     readonly property bool round: holding && drink === "round"
 
     // Points of each limb per pose, first point at the joint.
-    readonly property var leftLeg: resting ? [Qt.point(262, 396), Qt.point(256, 452), Qt.point(226, 458)]
+    readonly property list<point> leftLeg: resting ? [Qt.point(262, 396), Qt.point(256, 452), Qt.point(226, 458)]
                                            : [Qt.point(262, 396), Qt.point(256, 496), Qt.point(226, 500)]
-    readonly property var rightLeg: resting ? [Qt.point(338, 396), Qt.point(344, 452), Qt.point(374, 458)]
+    readonly property list<point> rightLeg: resting ? [Qt.point(338, 396), Qt.point(344, 452), Qt.point(374, 458)]
                                             : [Qt.point(338, 396), Qt.point(344, 496), Qt.point(374, 500)]
-    readonly property var leftArm: {
+    readonly property list<point> leftArm: {
         switch (pose) {
         case "celebrating": return [Qt.point(212, 304), Qt.point(140, 204)]
         case "carrying": return [Qt.point(206, 300), Qt.point(168, 206), Qt.point(234, 132)]
@@ -34,7 +34,7 @@ Item {
                          : [Qt.point(210, 318), Qt.point(166, 396)]
         }
     }
-    readonly property var rightArm: {
+    readonly property list<point> rightArm: {
         switch (pose) {
         case "hello": return [Qt.point(392, 304), Qt.point(454, 222)]
         case "celebrating": return [Qt.point(388, 304), Qt.point(460, 204)]
