@@ -24,6 +24,14 @@ public:
     enum class LabelAction { Add, Remove };
     Q_ENUM(LabelAction)
 };
+// How a card shows the Changes that wait for it in its lane: a closed set, named by no file.
+namespace card_sync {
+Q_NAMESPACE
+enum class Mark { None, Waiting, Conflict, Failed };
+Q_ENUM_NS(Mark)
+} // namespace card_sync
+using SyncMark = card_sync::Mark;
+
 using ChangeKind = ChangeEnums::Kind;
 using ChangeState = ChangeEnums::State;
 using EditTarget = ChangeEnums::Target;

@@ -288,21 +288,23 @@ CardList applyPendingChanges(const CardList &cards, const ChangeList &changes, c
     return out;
 }
 
-QHash<QString, QString> syncStatesFor(const ChangeList &changes, const QString &projectId)
+QHash<QString, SyncMark> syncStatesFor(const ChangeList &changes, const QString &projectId)
 {
-    QHash<QString, QString> states;
-    const auto mark = [&states](const QString &key, const QString &shown) {
+    QHash<QString, SyncMark> states;
+    const auto mark = [&states](const QString &key, SyncMark shown) {
         auto it = states.find(key);
         if (it == states.end())
             states.insert(key, shown);
-        else if (*it == QLatin1String("waiting"))
+        else if (*it == SyncMark::Waiting)
             *it = shown;
     };
     for (const Change &c : changes) {
         if (c.projectId != projectId)
             continue;
         const QString key = (c.kind == ChangeKind::Create && c.createdItemId) ? *c.createdItemId : c.itemId;
-        const QString shown = c.isPending() ? QStringLiteral("waiting") : changeStateName(c.state);
+        const SyncMark shown = c.isPending()                      ? SyncMark::Waiting
+                               : c.state == ChangeState::Conflict ? SyncMark::Conflict
+                                                                  : SyncMark::Failed;
         mark(key, shown);
         if (key != c.itemId)
             mark(c.itemId, shown);

@@ -44,20 +44,20 @@ bool placeAfter(CardList &cards, qsizetype from, const QString &afterId);
 [[nodiscard]] CardList withSyncedChanges(const CardList &cards, const ChangeList &synced,
                                          const QString &projectId);
 
-// Item id -> "waiting", "conflict" or "failed" for the cards of one board; a problem outranks
-// waiting, and the first problem in the list wins.
-[[nodiscard]] QHash<QString, QString> syncStatesFor(const ChangeList &changes, const QString &projectId);
+// Item id -> how the card shows its Changes, for the cards of one board that have any; a problem
+// outranks waiting, and the first problem in the list wins.
+[[nodiscard]] QHash<QString, SyncMark> syncStatesFor(const ChangeList &changes, const QString &projectId);
 
 // The one-line summary shown in the review: Move to "Done", Edit title, description, …
 [[nodiscard]] QString describeChange(const Change &change);
 
 // What the board view and the card panel read about one board's queued edits.
 struct BoardChangeView {
-    CardList cards;                     // with the pending Changes laid over them
-    QHash<QString, QString> syncStates; // item id -> shown state
-    ChangeList ops;                     // this board's Changes in queue order
-    int waitingCount = 0;               // how many of them are pending
-    ChangeList problems;                // those in conflict or failed
+    CardList cards;                      // with the pending Changes laid over them
+    QHash<QString, SyncMark> syncStates; // item id -> shown state
+    ChangeList ops;                      // this board's Changes in queue order
+    int waitingCount = 0;                // how many of them are pending
+    ChangeList problems;                 // those in conflict or failed
 };
 
 // `projectId` absent: no board is open, and the cards are passed through as they are.

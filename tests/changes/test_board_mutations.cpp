@@ -62,8 +62,7 @@ private Q_SLOTS:
         QVERIFY(
             await(rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[1], rig.optionNames[1]})).queued);
         QCOMPARE(rig.shownCard(rig.itemIds[0]).statusOptionId, rig.optionIds[1]);
-        QCOMPARE(syncStatesFor(rig.queue->getOps(), rig.projectId).value(rig.itemIds[0]),
-                 QStringLiteral("waiting"));
+        QCOMPARE(syncStatesFor(rig.queue->getOps(), rig.projectId).value(rig.itemIds[0]), SyncMark::Waiting);
         QVERIFY(
             await(rig.mutations->moveCard({rig.itemIds[0], rig.optionIds[0], rig.optionNames[0]})).queued);
         QVERIFY(rig.queue->getOps().isEmpty());

@@ -328,10 +328,10 @@ private Q_SLOTS:
                                  made,
                                  commentChange(QStringLiteral("c3"), QStringLiteral("z"))};
         const auto states = syncStatesFor(changes, kProject);
-        QCOMPARE(states.value(QStringLiteral("c1")), QStringLiteral("conflict"));
-        QCOMPARE(states.value(QStringLiteral("c2")), QStringLiteral("waiting"));
-        QCOMPARE(states.value(QStringLiteral("c9")), QStringLiteral("failed"));
-        QCOMPARE(states.value(made.itemId), QStringLiteral("failed"));
+        QCOMPARE(states.value(QStringLiteral("c1")), SyncMark::Conflict);
+        QCOMPARE(states.value(QStringLiteral("c2")), SyncMark::Waiting);
+        QCOMPARE(states.value(QStringLiteral("c9")), SyncMark::Failed);
+        QCOMPARE(states.value(made.itemId), SyncMark::Failed);
         QCOMPARE(states.size(), 5);
         QVERIFY(syncStatesFor(changes, QStringLiteral("PVT_other")).isEmpty());
     }
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(view.problems.size(), 1);
         QCOMPARE(view.problems[0].id, failed.id);
         QCOMPARE(view.cards[0].statusOptionId, QStringLiteral("B"));
-        QCOMPARE(view.syncStates.value(QStringLiteral("c1")), QStringLiteral("failed"));
+        QCOMPARE(view.syncStates.value(QStringLiteral("c1")), SyncMark::Failed);
 
         const BoardChangeView none = boardChangeView(all, std::nullopt, cards);
         QCOMPARE(none.cards, cards);

@@ -401,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(*failed.message, QStringLiteral("GitHub had a problem. Try again in a moment."));
         QVERIFY(failed.createdItemId.has_value());
         QCOMPARE(syncStatesFor(rig.queue->getOps(), rig.projectId).value(*failed.createdItemId),
-                 QStringLiteral("failed"));
+                 SyncMark::Failed);
         // Saved with the draft's id, so that a restart does not make it again either.
         await(rig.queue->flush());
         QCOMPARE(parseQueue(rig.stores->open(QStringLiteral("offline-queue.json"))

@@ -377,7 +377,7 @@ void CardPanelViewModelTest::offlineQueuesAndBlocks()
     QCOMPARE(rig.panel->commentThread()->pendingComments()->count(), 1);
     const ChangeRowData box = rig.panel->commentThread()->pendingComments()->rows().first();
     QCOMPARE(box.body, QStringLiteral("from the train"));
-    QCOMPARE(box.actions, QStringLiteral("undo"));
+    QCOMPARE(box.actions, ChangeOffer::Undo);
     QCOMPARE(rig.panel->cardChanges()->count(), 0);
     // Deleting an issue waits for the connection.
     rig.panel->askDelete();
@@ -420,7 +420,7 @@ void CardPanelViewModelTest::conflictAndFailureActions()
     QCOMPARE(rig.panel->cardChanges()->count(), 1);
     ChangeRowData row = rig.panel->cardChanges()->rows().first();
     QCOMPARE(row.text, QStringLiteral("Move to \"Done\""));
-    QCOMPARE(row.actions, QStringLiteral("conflict"));
+    QCOMPARE(row.actions, ChangeOffer::Conflict);
     QVERIFY(rig.panel->cardChangesHaveProblem());
     // "Use mine" sends it again without the check.
     rig.setRemoteOption(rig.itemIds[0], rig.optionIds[1]);
@@ -443,7 +443,7 @@ void CardPanelViewModelTest::conflictAndFailureActions()
     label.message = QStringLiteral("Could not reach GitHub");
     rig.queue->enqueue(label);
     row = rig.panel->cardChanges()->rows().first();
-    QCOMPARE(row.actions, QStringLiteral("failed"));
+    QCOMPARE(row.actions, ChangeOffer::Failed);
     QCOMPARE(row.message, QStringLiteral("Could not reach GitHub"));
     rig.panel->review()->retry(row.id);
     QTRY_VERIFY(rig.queue->getOps().isEmpty());

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Board
 import Quorvel.CardPanel
+import Quorvel.Review
 
 // The open board: one of the waiting screens, or the header, the strips and the lanes. All state
 // comes from the board view-model; this file lays it out and turns pointer moves into drag
@@ -293,7 +294,7 @@ Rectangle {
         assigneeLogins: []
         assigneeAvatars: []
         commentCount: 0
-        syncState: ""
+        syncState: CardSync.None
         showRepoChip: view.model.showRepoChip
     }
 

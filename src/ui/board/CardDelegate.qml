@@ -24,7 +24,8 @@ Rectangle {
     required property list<string> assigneeLogins
     required property list<string> assigneeAvatars
     required property int commentCount
-    required property string syncState
+    // A CardSync value.
+    required property int syncState
     property bool showRepoChip: false
     property bool overlay: false
     property bool dragSource: false
@@ -288,7 +289,7 @@ Rectangle {
         // Avatars, then the sync chip (eliding when short of room), and the comment count at the
         // right edge.
         Item {
-            visible: card.assigneeLogins.length > 0 || card.commentCount > 0 || card.syncState !== ""
+            visible: card.assigneeLogins.length > 0 || card.commentCount > 0 || card.syncState !== CardSync.None
             width: content.width
             height: Math.max(avatars.height, syncChip.active ? syncChip.height : 0, comments.visible ? comments.height : 0)
             Row {
@@ -314,7 +315,7 @@ Rectangle {
             // Most cards have nothing to sync: their chip is made only with a state to show.
             Loader {
                 id: syncChip
-                active: card.syncState !== ""
+                active: card.syncState !== CardSync.None
                 visible: active
                 y: Math.round((parent.height - height) / 2)
                 x: avatars.width + 6

@@ -60,7 +60,7 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
     case CommentCountRole:
         return card.commentCount;
     case SyncStateRole:
-        return m_syncStates.value(card.itemId);
+        return int(m_syncStates.value(card.itemId, SyncMark::None));
     }
     return {};
 }
@@ -82,10 +82,10 @@ QHash<int, QByteArray> CardListModel::roleNames() const
             {SyncStateRole, "syncState"}};
 }
 
-void CardListModel::setCards(const CardList &cards, const QHash<QString, QString> &syncStates)
+void CardListModel::setCards(const CardList &cards, const QHash<QString, SyncMark> &syncStates)
 {
     // Only the sync states of this lane's cards matter for deciding whether anything changed.
-    QHash<QString, QString> mine;
+    QHash<QString, SyncMark> mine;
     for (const Card &card : cards) {
         const auto it = syncStates.constFind(card.itemId);
         if (it != syncStates.constEnd())
@@ -142,7 +142,7 @@ int LaneListModel::indexOf(const QString &laneId) const
 }
 
 void LaneListModel::setLanes(const QList<LaneRow> &rows, const QList<CardList> &cards,
-                             const QHash<QString, QString> &syncStates)
+                             const QHash<QString, SyncMark> &syncStates)
 {
     bool sameIds = rows.size() == m_rows.size();
     for (int i = 0; sameIds && i < rows.size(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "changes/change.h"
 #include "model/board_types.h"
 
 #include <QAbstractListModel>
@@ -38,12 +39,12 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    void setCards(const CardList &cards, const QHash<QString, QString> &syncStates);
+    void setCards(const CardList &cards, const QHash<QString, SyncMark> &syncStates);
     [[nodiscard]] const CardList &cards() const { return m_cards; }
 
 private:
     CardList m_cards;
-    QHash<QString, QString> m_syncStates;
+    QHash<QString, SyncMark> m_syncStates;
 };
 
 // One lane as the board view draws it.
@@ -110,7 +111,7 @@ public:
     [[nodiscard]] int count() const { return int(m_rows.size()); }
 
     void setLanes(const QList<LaneRow> &rows, const QList<CardList> &cards,
-                  const QHash<QString, QString> &syncStates);
+                  const QHash<QString, SyncMark> &syncStates);
     [[nodiscard]] const LaneRow &row(int i) const { return m_rows.at(i); }
     [[nodiscard]] CardListModel *cardsAt(int i) const { return m_cards.at(i).get(); }
     [[nodiscard]] int indexOf(const QString &laneId) const;

@@ -16,10 +16,8 @@ void ReviewStrip::show(int waitingCount, const ChangeList &problems, const std::
     }
     QList<ChangeRowData> rows;
     rows.reserve(problems.size());
-    for (const Change &change : problems) {
-        const bool busy = busyId && *busyId == change.id;
-        rows << changeRowData(change, busy ? QStringLiteral("busy") : changeStateName(change.state));
-    }
+    for (const Change &change : problems)
+        rows << changeRowData(change, busyId);
     if (rows != m_problems->rows()) {
         m_problems->setRows(rows);
         Q_EMIT problemsChanged();

@@ -112,15 +112,4 @@ QList<PanelComment> withoutTakenBack(QList<PanelComment> comments, const ChangeL
     return comments;
 }
 
-QString changeActions(const Change &change, const std::optional<QString> &busyId)
-{
-    if (busyId && *busyId == change.id)
-        return QStringLiteral("busy");
-    if (change.state == ChangeState::Conflict)
-        return QStringLiteral("conflict");
-    if (change.state == ChangeState::Failed)
-        return QStringLiteral("failed");
-    return QStringLiteral("undo");
-}
-
 } // namespace quorvel

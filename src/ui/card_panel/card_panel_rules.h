@@ -52,7 +52,4 @@ struct PanelComment {
 // is the newest comment with its text, as replay takes it.
 [[nodiscard]] QList<PanelComment> withoutTakenBack(QList<PanelComment> comments, const ChangeList &changes);
 
-// The actions a change row offers: "busy", "undo", "conflict" or "failed".
-[[nodiscard]] QString changeActions(const Change &change, const std::optional<QString> &busyId);
-
 } // namespace quorvel

@@ -18,15 +18,6 @@
 
 namespace quorvel {
 
-namespace {
-
-ChangeRowData changeRow(const Change &change, const std::optional<QString> &busyId)
-{
-    return changeRowData(change, changeActions(change, busyId));
-}
-
-} // namespace
-
 template <typename T>
 void CardPanelViewModel::assign(T &field, const T &value, void (CardPanelViewModel::*changed)())
 {
@@ -150,9 +141,9 @@ void CardPanelViewModel::recompute()
     ChangeList takenBack;
     for (const Change &change : std::as_const(m_ownChanges)) {
         if (change.kind == ChangeKind::Comment)
-            pendingComments << changeRow(change, busy);
+            pendingComments << changeRowData(change, busy);
         else
-            cardChanges << changeRow(change, busy);
+            cardChanges << changeRowData(change, busy);
         if (change.kind == ChangeKind::DeleteComment)
             takenBack << change;
     }

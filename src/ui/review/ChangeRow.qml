@@ -35,7 +35,7 @@ ColumnLayout {
                   + (row.change.pending ? "<font color='" + mutedHex + "'>" + qsTr(" · waiting to sync") + "</font>" : "")
         }
         ChangeActions {
-            kind: row.change.actions || "undo"
+            kind: row.change.actions
             changeId: row.change.id || ""
             onDiscard: (id) => row.discard(id)
             onRetry: (id) => row.retry(id)

@@ -39,7 +39,7 @@ Item {
                 small: true; muted: true; Layout.fillWidth: true
             }
             ChangeActions {
-                kind: box.change.actions || "undo"
+                kind: box.change.actions
                 changeId: box.change.id || ""
                 onDiscard: (id) => box.discard(id)
                 onRetry: (id) => box.retry(id)

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls as C
 import Quorvel.Common
+import Quorvel.Review
 
-// The chip on a card in its lane: "waiting", "conflict" or "failed"; nothing for "".
+// The chip on a card in its lane: waiting, changed on GitHub or failed; nothing without a mark.
 RowLayout {
     id: chip
-    property string syncState: ""
-    readonly property bool problem: syncState === "conflict" || syncState === "failed"
-    visible: syncState !== ""
+    property int syncState: CardSync.None
+    readonly property bool problem: syncState === CardSync.Conflict || syncState === CardSync.Failed
+    visible: syncState !== CardSync.None
     spacing: 4
     HoverHandler { id: hover }
     PlainToolTip {
@@ -31,7 +32,8 @@ RowLayout {
         Layout.fillWidth: true
         Layout.minimumWidth: 0
         elide: Text.ElideRight
-        text: chip.syncState === "conflict" ? qsTr("Changed on GitHub") : chip.syncState === "failed" ? qsTr("Couldn't sync") : qsTr("Waiting to sync")
+        text: chip.syncState === CardSync.Conflict ? qsTr("Changed on GitHub")
+            : chip.syncState === CardSync.Failed ? qsTr("Couldn't sync") : qsTr("Waiting to sync")
         color: chip.problem ? Theme.warning : Theme.mutedForeground
         font.family: Theme.font.family
         font.pixelSize: 11

@@ -4,16 +4,25 @@
 
 namespace quorvel {
 
-ChangeRowData changeRowData(const Change &change, const QString &actions)
+ChangeOffer changeOffer(const Change &change, const std::optional<QString> &busyId)
+{
+    if (busyId && *busyId == change.id)
+        return ChangeOffer::Busy;
+    if (change.state == ChangeState::Conflict)
+        return ChangeOffer::Conflict;
+    if (change.state == ChangeState::Failed)
+        return ChangeOffer::Failed;
+    return ChangeOffer::Undo;
+}
+
+ChangeRowData changeRowData(const Change &change, const std::optional<QString> &busyId)
 {
     ChangeRowData row;
     row.id = change.id;
-    row.kind = changeKindName(change.kind);
     row.text = describeChange(change);
     row.cardTitle = change.cardTitle;
-    row.state = changeStateName(change.state);
     row.pending = change.isPending();
-    row.actions = actions;
+    row.actions = changeOffer(change, busyId);
     row.message = change.message.value_or(QString());
     row.body = change.body;
     return row;

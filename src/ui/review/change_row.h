@@ -9,38 +9,48 @@
 
 namespace quorvel {
 
+// The buttons a Change's row offers: Undo while it waits, a spinner while it is being sent, Use
+// mine / Keep GitHub's in a conflict, Retry / Discard when it failed.
+namespace change_offers {
+Q_NAMESPACE
+enum class Offer { Undo, Busy, Conflict, Failed };
+Q_ENUM_NS(Offer)
+} // namespace change_offers
+using ChangeOffer = change_offers::Offer;
+
+// What `change` offers, `busyId` being the Change on the wire.
+[[nodiscard]] ChangeOffer changeOffer(const Change &change, const std::optional<QString> &busyId);
+
 // One queued Change as a review list shows it: what it does, the card it is on, whether it still
-// waits, GitHub's word on it, and which buttons it offers (`actions`: "busy", "undo", "conflict"
-// or "failed").
+// waits, GitHub's word on it, and which buttons it offers.
 struct ChangeRowData {
     Q_GADGET
     QML_VALUE_TYPE(changeRow)
     Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString kind MEMBER kind)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString cardTitle MEMBER cardTitle)
-    Q_PROPERTY(QString state MEMBER state)
     Q_PROPERTY(bool pending MEMBER pending)
-    Q_PROPERTY(QString actions MEMBER actions)
+    Q_PROPERTY(int actions READ actionsValue)
     Q_PROPERTY(QString message MEMBER message)
     Q_PROPERTY(QString body MEMBER body)
 
 public:
     QString id;
-    QString kind;
     QString text;
     QString cardTitle;
-    QString state;
     bool pending = false;
-    QString actions;
+    ChangeOffer actions = ChangeOffer::Undo;
     QString message;
     QString body;
+
+    // QML compares it with ChangeOffers' values.
+    [[nodiscard]] int actionsValue() const { return int(actions); }
 
     friend bool operator==(const ChangeRowData &, const ChangeRowData &) = default;
 };
 
-// The row of `change`, offering `actions`.
-[[nodiscard]] ChangeRowData changeRowData(const Change &change, const QString &actions);
+// The row of `change`, with what it offers while `busyId` is on the wire.
+[[nodiscard]] ChangeRowData changeRowData(const Change &change, const std::optional<QString> &busyId);
 
 // A review list of queued Changes, one `change` role per row; it resets only when the rows differ,
 // so an unrelated turn of the queue does not rebuild the rows on screen.
