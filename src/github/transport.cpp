@@ -70,11 +70,6 @@ void throwIfRateLimited(const QPointer<RateLimits> &limits, const GitHubResponse
 }
 
 // Shared between the exchange and its deadline timer.
-struct Deadline {
-    bool fired = false;
-    std::shared_ptr<HttpExchange> exchange;
-};
-
 } // namespace
 
 void setQueryParam(QueryParams &params, const QString &name, const QString &value)
@@ -162,10 +157,28 @@ QJsonValue parseJsonBody(const QByteArray &body)
     return doc.array().at(0);
 }
 
+// One exchange on its way, shared by its request, its deadline and the transport's list.
+struct GitHubTransport::OpenExchange {
+    bool fired = false;         // the deadline passed
+    bool transportGone = false; // cancelled because the transport went
+    std::shared_ptr<HttpExchange> exchange;
+};
+
 GitHubTransport::GitHubTransport(HttpFacility *http, QUrl apiBase, ConnectivityMonitor *monitor,
                                  DemoBackend *demo, std::chrono::milliseconds deadline)
     : m_http(http), m_apiBase(std::move(apiBase)), m_monitor(monitor), m_demo(demo), m_deadline(deadline)
 {}
+
+GitHubTransport::~GitHubTransport()
+{
+    for (const std::weak_ptr<OpenExchange> &held : m_open) {
+        if (const std::shared_ptr<OpenExchange> open = held.lock()) {
+            open->transportGone = true;
+            if (open->exchange)
+                open->exchange->cancel();
+        }
+    }
+}
 
 void GitHubTransport::setMonitor(ConnectivityMonitor *monitor)
 {
@@ -190,9 +203,13 @@ QCoro::Task<QJsonValue> GitHubTransport::sendGitHubRequest(GitHubRequest request
         throw GitHubApiError(400,
                              QCoreApplication::translate("GitHubErrors", "Not available on the demo board."));
 
+    // Only copies of the transport's members are read after the first wait: the transport may be
+    // gone by then, and its going fails this exchange.
     HttpFacility *http = m_http;
     QPointer<ConnectivityMonitor> monitor = m_monitor;
-    auto deadline = std::make_shared<Deadline>();
+    auto deadline = std::make_shared<OpenExchange>();
+    std::erase_if(m_open, [](const std::weak_ptr<OpenExchange> &held) { return held.expired(); });
+    m_open.push_back(deadline);
     auto timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
@@ -242,7 +259,8 @@ QCoro::Task<QJsonValue> GitHubTransport::sendGitHubRequest(GitHubRequest request
         throw;
     } catch (...) {
     }
-    if (monitor)
+    // Nothing is known of GitHub when the program itself ended the exchange.
+    if (monitor && !deadline->transportGone)
         monitor->recordUnreachable();
     if (deadline->fired)
         throw TimeoutError();

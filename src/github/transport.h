@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace quorvel {
 
@@ -102,6 +104,10 @@ public:
 
     GitHubTransport(HttpFacility *http, QUrl apiBase, ConnectivityMonitor *monitor = nullptr,
                     DemoBackend *demo = nullptr, std::chrono::milliseconds deadline = kDeadline);
+    // Cancels the exchanges still open: what waits on them fails instead of coming back to a
+    // transport that is gone (a paged read asks for its next page through it).
+    ~GitHubTransport();
+    Q_DISABLE_COPY_MOVE(GitHubTransport)
 
     void setDemoBackend(DemoBackend *demo) { m_demo = demo; }
     void setMonitor(ConnectivityMonitor *monitor);
@@ -137,11 +143,14 @@ public:
     QCoro::Task<GraphqlAnswer> graphqlPartialRequest(QString document, QJsonObject variables, QString token);
 
 private:
+    struct OpenExchange;
+
     HttpFacility *m_http;
     QUrl m_apiBase;
     QPointer<ConnectivityMonitor> m_monitor;
     DemoBackend *m_demo;
     std::chrono::milliseconds m_deadline;
+    std::vector<std::weak_ptr<OpenExchange>> m_open;
 };
 
 } // namespace quorvel

@@ -463,6 +463,25 @@ private Q_SLOTS:
         QCOMPARE(fake().requestCount(QStringLiteral("GET /user/repos")), 2);
     }
 
+    // A paged read asks its transport for each next page. When the transport goes (the window or
+    // the session that owns it closes) with a page on its way, the read fails there instead of
+    // asking a transport that is no longer there, and says nothing about GitHub being unreachable.
+    void aReadWhoseTransportGoesFailsThere()
+    {
+        for (int i = 0; i < 150; ++i)
+            fake().data().addRepo(QStringLiteral("octocat"), QStringLiteral("r%1").arg(i));
+        QObject::connect(&fake(), &fakegithub::FakeGitHub::requestReceived, &fake(),
+                         [this](const QString &route) {
+                             if (route == u"GET /user/repos")
+                                 rig->transport.reset();
+                         });
+        const std::exception_ptr error =
+            failureOf(transport().restGetAllPages(QStringLiteral("/user/repos"), QLatin1String(kToken)));
+        QCOMPARE(errorName(error), QStringLiteral("NetworkError"));
+        QCOMPARE(fake().requestCount(QStringLiteral("GET /user/repos")), 1);
+        QVERIFY(!rig->reports.contains(QStringLiteral("unreachable")));
+    }
+
 private:
     static void Repo(fakegithub::FakeGitHub &fake)
     {
