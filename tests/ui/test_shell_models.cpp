@@ -67,6 +67,21 @@ Project project(const QString &id, const QString &title)
     return p;
 }
 
+// What the sidebar model works over, signed in, with the boards under their usual key.
+struct SidebarRig {
+    MemoryLocalStorage storage;
+    SelectionState selection{&storage};
+    std::shared_ptr<ManualQueryClock> clock = std::make_shared<ManualQueryClock>();
+    QueryCache cache{clock};
+    SidebarQueries queries;
+
+    SidebarRig()
+    {
+        selection.setPat(QStringLiteral("ghp_x"));
+        queries.boardsKey = [] { return QueryKey{QStringLiteral("boards")}; };
+    }
+};
+
 BoardList boards(int count)
 {
     BoardList list;
@@ -428,13 +443,8 @@ private Q_SLOTS:
 
     void sidebarModelRowsFlagsAndChoice()
     {
-        MemoryLocalStorage storage;
-        SelectionState selection(&storage);
-        selection.setPat(QStringLiteral("ghp_x"));
-        auto clock = std::make_shared<ManualQueryClock>();
-        QueryCache cache(clock);
-        SidebarQueries queries;
-        queries.boardsKey = [] { return QueryKey{QStringLiteral("boards")}; };
+        SidebarRig rig;
+        auto &[storage, selection, clock, cache, queries] = rig;
         queries.boardsLoader = [] {
             return QueryLoader([]() -> QCoro::Task<QVariant> { co_return QVariant::fromValue(boards(9)); });
         };
@@ -476,13 +486,8 @@ private Q_SLOTS:
     // field their delegates read.
     void sidebarListsAreTypedValues()
     {
-        MemoryLocalStorage storage;
-        SelectionState selection(&storage);
-        selection.setPat(QStringLiteral("ghp_x"));
-        auto clock = std::make_shared<ManualQueryClock>();
-        QueryCache cache(clock);
-        SidebarQueries queries;
-        queries.boardsKey = [] { return QueryKey{QStringLiteral("boards")}; };
+        SidebarRig rig;
+        auto &[storage, selection, clock, cache, queries] = rig;
         queries.boardsLoader = [] {
             return QueryLoader([]() -> QCoro::Task<QVariant> {
                 BoardList list = boards(2);

@@ -76,7 +76,7 @@ public:
     [[nodiscard]] int commentCount() const { return m_commentCount; }
     [[nodiscard]] bool blocked() const { return m_blocked; }
     [[nodiscard]] bool offline() const { return m_offline; }
-    [[nodiscard]] QVariantList comments() const { return variantRows(m_comments); }
+    [[nodiscard]] QVariantList comments() const { return valueRows(m_comments); }
     [[nodiscard]] bool commentsLoading() const { return m_commentsLoading; }
     [[nodiscard]] QString commentsError() const { return m_commentsError; }
     [[nodiscard]] ChangeRowList *pendingComments() const { return m_pendingComments; }

@@ -32,7 +32,7 @@ public:
     [[nodiscard]] bool isOpen() const { return m_open; }
     [[nodiscard]] QString filter() const { return m_filter; }
     void setFilter(const QString &filter);
-    [[nodiscard]] QVariantList labels() const { return variantRows(m_labels); }
+    [[nodiscard]] QVariantList labels() const { return valueRows(m_labels); }
     // Every label of the home repository, whatever the filter.
     [[nodiscard]] const QList<Label> &repoLabels() const { return m_repoLabels; }
 

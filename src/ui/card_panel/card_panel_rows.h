@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/value_rows.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -85,15 +87,5 @@ public:
 
     friend bool operator==(const CommentRowData &, const CommentRowData &) = default;
 };
-
-// `rows` as the list QML's views take, each record a typed value.
-template <typename Row> [[nodiscard]] QVariantList variantRows(const QList<Row> &rows)
-{
-    QVariantList list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list << QVariant::fromValue(row);
-    return list;
-}
 
 } // namespace quorvel

@@ -259,7 +259,7 @@ QVariantList CardPanelViewModel::labels() const
         for (const Label &l : m_card->labels)
             rows << LabelRowData{.id = l.id, .name = l.name, .color = l.color, .onCard = true};
     }
-    return variantRows(rows);
+    return valueRows(rows);
 }
 
 QVariantList CardPanelViewModel::assignees() const
@@ -269,7 +269,7 @@ QVariantList CardPanelViewModel::assignees() const
         for (const User &u : m_card->assignees)
             rows << AssigneeRowData{.login = u.login, .avatarUrl = u.avatarUrl};
     }
-    return variantRows(rows);
+    return valueRows(rows);
 }
 
 QVariantList CardPanelViewModel::statusOptions() const
@@ -279,7 +279,7 @@ QVariantList CardPanelViewModel::statusOptions() const
         for (const FieldOption &o : m_fields->statusField->options)
             rows << StatusOptionData{.id = o.id, .name = o.name, .color = o.color};
     }
-    return variantRows(rows);
+    return valueRows(rows);
 }
 
 bool CardPanelViewModel::local() const

@@ -110,8 +110,8 @@ public:
     [[nodiscard]] QString lookupCode() const { return m_lookupCode; }
     [[nodiscard]] bool boardsLoading() const { return m_boardsLoading; }
     [[nodiscard]] bool boardsFailed() const { return m_boardsFailed; }
-    [[nodiscard]] QVariantList boards() const { return rowValues(m_boards); }
-    [[nodiscard]] QVariantList refusedOwners() const { return rowValues(m_refusedOwners); }
+    [[nodiscard]] QVariantList boards() const { return valueRows(m_boards); }
+    [[nodiscard]] QVariantList refusedOwners() const { return valueRows(m_refusedOwners); }
     [[nodiscard]] const QList<BoardChoiceRow> &boardRows() const { return m_boards; }
     [[nodiscard]] BoardAddressModel *boardAddress() const { return m_boardAddress; }
     // The address field of the board step; set once by the program.

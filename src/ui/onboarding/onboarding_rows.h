@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/value_rows.h"
+
 #include "model/board_types.h"
 
 #include <QList>
@@ -61,15 +63,5 @@ public:
 // there is more than one owner to tell apart (an organisation that refuses the token counts).
 [[nodiscard]] QList<BoardChoiceRow> boardChoiceRows(const BoardList &list);
 [[nodiscard]] QList<RefusedOwnerRow> refusedOwnerRows(const QList<RefusedOwner> &owners);
-
-// The rows as QML's repeaters take them: each one a typed value, so a delegate declares its type.
-template <typename Row> [[nodiscard]] QVariantList rowValues(const QList<Row> &rows)
-{
-    QVariantList values;
-    values.reserve(rows.size());
-    for (const Row &row : rows)
-        values.append(QVariant::fromValue(row));
-    return values;
-}
 
 } // namespace quorvel

@@ -319,7 +319,7 @@ QVariantList SidebarModel::refusedOwners() const
 {
     if (!m_list || !boardsOpen())
         return {};
-    return rowValues(refusedOwnerRows(m_list->refused));
+    return valueRows(refusedOwnerRows(m_list->refused));
 }
 
 QVariantList SidebarModel::otherLabelsList() const
