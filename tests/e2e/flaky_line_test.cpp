@@ -316,8 +316,23 @@ void FlakyLineTest::randomFaultsLeaveGitHubAsTheBoardShows()
     QTest::qWait(1500);
 
     // GitHub holds exactly what the board shows, nothing twice, and no edit failed.
+    // QtTest cuts a message at about a thousand characters: what concerns the card comes first,
+    // then the end of the trail.
+    const auto aboutNewCard = [&](const QString &title) {
+        QStringList sent;
+        for (const fakegithub::RecordedRequest &r : h.server().requests(QStringLiteral("AddDraftIssue")))
+            if (r.variables.value(u"title").toString() == title)
+                sent << QString::fromUtf8(QJsonDocument(r.variables).toJson(QJsonDocument::Compact));
+        const qsizetype at = log.indexOf(QStringLiteral("add %1").arg(title));
+        return QStringLiteral("%1 on GitHub %2 times, on the board %3 times, sent %4 times: %5\n%6")
+            .arg(title)
+            .arg(draftsTitled(data, roadmap, title))
+            .arg(cardsTitled(h, title))
+            .arg(sent.size())
+            .arg(sent.join(u' '), log.mid(std::max<qsizetype>(0, at - 3), 12).join(u'\n'));
+    };
     for (const QString &title : std::as_const(newCards))
-        QVERIFY2(draftsTitled(data, roadmap, title) == 1, qPrintable(title + u'\n' + trail));
+        QVERIFY2(draftsTitled(data, roadmap, title) == 1, qPrintable(aboutNewCard(title)));
     for (auto it = posted.cbegin(); it != posted.cend(); ++it)
         QVERIFY2(issueTitled(data, roadmap.repo, it.key())->comments.size() == it.value(),
                  qPrintable(QStringLiteral("#%1\n").arg(it.key()) + trail));
