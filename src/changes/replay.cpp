@@ -239,9 +239,18 @@ QCoro::Task<ReplayOutcome> replayCreate(Change change, SyncApi *api, DrainBoards
     if (change.createdItemId)
         draft = CreatedDraft{*change.createdItemId, QString(), {}};
     if (!draft && change.uncertain) {
-        // The draft may have been made before the connection dropped: look for it first.
-        CardList *cards = co_await boardCards(api, boards, change.projectId);
-        for (const Card &c : *cards) {
+        // The draft may have been made before the connection dropped: look for it first, on a
+        // reading of the board made after that. The drain's copy may be older: a new card whose
+        // answer was lost while this drain ran joins the queue after the copy was read.
+        CardList read;
+        if (boards->cards.contains(change.projectId)) {
+            QCoro::Task<CardList> reading = api->fetchCards(change.projectId);
+            read = co_await reading;
+        } else {
+            QCoro::Task<CardList *> reading = boardCards(api, boards, change.projectId);
+            read = *co_await reading;
+        }
+        for (const Card &c : std::as_const(read)) {
             if (c.type == QLatin1String("DRAFT_ISSUE") && sameText(c.title, change.title) &&
                 sameText(c.body, change.body) && withinOwnWindow(c.createdAt, change.createdAt)) {
                 draft = CreatedDraft{c.itemId, c.issueNodeId.value_or(QString()), {}};

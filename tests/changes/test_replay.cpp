@@ -275,6 +275,35 @@ private Q_SLOTS:
         }
     }
 
+    // A new card sent at once while a drain runs: GitHub makes it but the answer is lost, and it
+    // joins the queue after the drain read its copy of the board. The drain must not take the
+    // missing card in its older copy for a card GitHub never made.
+    void aNewCardLostWhileADrainRunsIsNotMadeTwice()
+    {
+        ChangesRig rig;
+        await(rig.queue->load(queueKeyForToken(rig.token)));
+        rig.queue->enqueue(rig.recordMove(0, 2));
+        Change lost = rig.recordCreate(QStringLiteral("New idea"), QString(), 1);
+        lost.uncertain = true;
+        bool added = false;
+        QObject::connect(&rig.fake, &fakegithub::FakeGitHub::requestReceived, &rig.fake,
+                         [&](const QString &route) {
+                             if (route != u"UpdateItemStatus" || std::exchange(added, true))
+                                 return;
+                             fakegithub::Project &project = *rig.fake.data().project(rig.projectId);
+                             rig.fake.data().addDraftItem(project, QStringLiteral("New idea"), QString(),
+                                                          rig.optionIds[1]);
+                             rig.queue->enqueue(lost);
+                         });
+
+        const DrainResult result = rig.drain();
+        QVERIFY(added);
+        QCOMPARE(result.synced.size(), 2);
+        QVERIFY(rig.queue->getOps().isEmpty());
+        QCOMPARE(rig.fake.requestCount(QStringLiteral("AddDraftIssue")), 0);
+        QCOMPARE(draftsTitled(rig.fake, rig.projectId, QStringLiteral("New idea")), 1);
+    }
+
     // The first edit of a card reached GitHub but its answer was lost; the second was made on the
     // board that showed the first, though its base was read from GitHub's copy before it.
     void aChangeAfterOneThatLandedUnseen_data()
