@@ -160,8 +160,12 @@ int main(int argc, char **argv)
             columns.statusField = board_bench::statusField();
             columns.fields = {*columns.statusField};
             cache.setData(QueryKey{QStringLiteral("project-columns"), id}, QVariant::fromValue(columns));
-            boards.boards.append(
-                Board{{id, QStringLiteral("Board %1").arg(b), b, QString(), false}, {}, {}, std::nullopt});
+            boards.boards.append(Board{{id, QStringLiteral("Board %1").arg(b), b, QString(), false},
+                                       {},
+                                       {},
+                                       std::nullopt,
+                                       QString(),
+                                       false});
         }
         for (int t = 0; t < 300; ++t) {
             QJsonArray comments;

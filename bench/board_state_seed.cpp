@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     columns.fields = {*columns.statusField};
     BoardList boards;
     boards.viewerLogin = QStringLiteral("me");
-    boards.boards.append(Board{project, {}, {}, std::nullopt});
+    boards.boards.append(Board{project, {}, {}, std::nullopt, QString(), false});
 
     QueryCache cache(std::make_shared<SystemQueryClock>(), QueryKinds::standard());
     cache.setData(query_keys::projectColumns(project.id), QVariant::fromValue(columns));

@@ -458,8 +458,10 @@ private Q_SLOTS:
 
         BoardList boards;
         boards.viewerLogin = QStringLiteral("me");
-        boards.boards = {Board{{"P", "T", 3, "u", false}, {"a/b"}, {"a/b", "a/c"}, QStringLiteral("a/b")},
-                         Board{{"Q", "T2", 4, "u2", false}, {}, {}, std::nullopt}};
+        boards.boards = {
+            Board{
+                {"P", "T", 3, "u", false}, {"a/b"}, {"a/b", "a/c"}, QStringLiteral("a/b"), QString(), false},
+            Board{{"Q", "T2", 4, "u2", false}, {}, {}, std::nullopt, QString(), false}};
         QCOMPARE(boardListFromJson(toJson(boards)), boards);
 
         ProjectColumns columns;
@@ -481,8 +483,12 @@ private Q_SLOTS:
     void deriveBoardRepoDecides()
     {
         BoardList boards;
-        boards.boards = {
-            Board{{"P", "T", 1, "u", false}, {"o/linked"}, {"o/sample", "o/sample"}, std::nullopt}};
+        boards.boards = {Board{{"P", "T", 1, "u", false},
+                               {"o/linked"},
+                               {"o/sample", "o/sample"},
+                               std::nullopt,
+                               QString(),
+                               false}};
         const QJsonArray repos = parse(kRepos).toArray();
 
         BoardRepoInputs in;

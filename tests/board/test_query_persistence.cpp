@@ -328,7 +328,8 @@ private Q_SLOTS:
         const auto clock = std::make_shared<ManualQueryClock>();
         BoardList boards;
         boards.viewerLogin = QStringLiteral("me");
-        boards.boards = {Board{{"P1", "T", 1, "u", false}, {"a/b"}, {}, QStringLiteral("a/b")}};
+        boards.boards = {
+            Board{{"P1", "T", 1, "u", false}, {"a/b"}, {}, QStringLiteral("a/b"), QString(), false}};
         {
             KeyValueStoreFacility facility(dir.path());
             QueryCache cache(clock);
