@@ -1,28 +1,30 @@
 #include "app/application.h"
 
-#include "shell/app_paths.h"
-#include "shell/command_bridge.h"
 #include "app/command_line.h"
 #include "app/desktop_session.h"
+#include "shell/app_paths.h"
+#include "shell/command_bridge.h"
 #ifdef QUORVEL_DEV_ENDPOINTS
 #include "app/dev_report.h"
 #endif
+#include "app/single_instance.h"
+#include "app/translations.h"
 #include "shell/external_links.h"
 #include "shell/facilities.h"
 #include "shell/http_facility.h"
 #include "shell/key_value_store.h"
 #include "shell/network_policy.h"
-#include "app/single_instance.h"
 #include "shell/tips_facility.h"
-#include "app/translations.h"
 #include "shell/window_state.h"
 #include "token_store/keyring_token_commands.h"
+#include "ui/shell/app_context.h"
 #include "ui/shell/interface_setup.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlError>
 #include <QQuickWindow>
@@ -91,6 +93,10 @@ std::unique_ptr<QQmlApplicationEngine> startInterface(Facilities &facilities, co
                                              });
     engine->load(mainQml);
     QObject::disconnect(collecting);
+    // Most starts go on to a board once the token and the stored boards are read. Its documents
+    // are compiled on the engine's loader thread meanwhile, instead of when the view is made.
+    new QQmlComponent(engine.get(), QUrl(QLatin1String(kBoardViewUrl)), QQmlComponent::Asynchronous,
+                      engine.get());
 
     QQuickWindow *window = findMainWindow(*engine);
     if (!window) {

@@ -289,7 +289,17 @@ struct RestoredEntry {
 struct RestoreResult {
     enum Status { Ok, Discard, Unreadable } status = Unreadable;
     QList<RestoredEntry> entries;
+    // The buster the file was written under (read whether or not it was asked for).
+    QString buster;
 };
+
+// Which token's file may be restored: a buster, or any (the file's own is then in the result).
+using WantedBuster = std::optional<QString>;
+
+bool busterFits(const WantedBuster &wanted, const QString &stored)
+{
+    return !wanted || *wanted == stored;
+}
 
 // One stored query, as the cache keeps it, or nothing when it is not one to restore.
 std::optional<RestoredEntry> restoredEntry(const QJsonValue &query, const QueryKinds &kinds)
@@ -306,7 +316,7 @@ std::optional<RestoredEntry> restoredEntry(const QJsonValue &query, const QueryK
                          qint64(state[QLatin1String("dataUpdatedAt")].toDouble())};
 }
 
-RestoreResult parsePersistedTree(const QByteArray &text, const QString &buster, qint64 now,
+RestoreResult parsePersistedTree(const QByteArray &text, const WantedBuster &buster, qint64 now,
                                  const QueryKinds &kinds)
 {
     RestoreResult result;
@@ -316,8 +326,9 @@ RestoreResult parsePersistedTree(const QByteArray &text, const QString &buster, 
         return result;
     const QJsonObject root = doc.object();
     const QJsonValue timestamp = root.value(QLatin1String("timestamp"));
+    result.buster = root.value(QLatin1String("buster")).toString();
     if (!timestamp.isDouble() || now - qint64(timestamp.toDouble()) > QueryCachePersistence::kMaxAgeMs ||
-        root.value(QLatin1String("buster")).toString() != buster) {
+        !busterFits(buster, result.buster)) {
         result.status = RestoreResult::Discard;
         return result;
     }
@@ -436,7 +447,7 @@ ReadQuery readStoredQuery(const JsonText &text, const QueryKinds &kinds, JsonPar
 
 // A PersistedClient read with simdjson: the root's members in one pass, then the queries on every
 // core. Nothing when the text is not understood; Qt's reader then has the last word.
-std::optional<RestoreResult> readPersisted(const JsonText &text, const QString &buster, qint64 now,
+std::optional<RestoreResult> readPersisted(const JsonText &text, const WantedBuster &buster, qint64 now,
                                            const QueryKinds &kinds)
 {
     // On the heap, to be let go before the entries are read: its index of the whole text is as large
@@ -512,7 +523,9 @@ std::optional<RestoreResult> readPersisted(const JsonText &text, const QString &
         return std::nullopt;
 
     RestoreResult result;
-    if (!timestamp || now - qint64(*timestamp) > QueryCachePersistence::kMaxAgeMs || storedBuster != buster) {
+    result.buster = storedBuster;
+    if (!timestamp || now - qint64(*timestamp) > QueryCachePersistence::kMaxAgeMs ||
+        !busterFits(buster, storedBuster)) {
         // Not restored, but only a file that is JSON throughout is told apart from an unreadable one.
         for (const JsonText &query : std::as_const(queries)) {
             ondemand::document single;
@@ -541,7 +554,7 @@ std::optional<RestoreResult> readPersisted(const JsonText &text, const QString &
 }
 
 // `text` is the stored text, in UTF-8 as the store keeps it.
-RestoreResult parsePersisted(const QByteArray &text, const QString &buster, qint64 now,
+RestoreResult parsePersisted(const QByteArray &text, const WantedBuster &buster, qint64 now,
                              const QueryKinds &kinds)
 {
     const auto read = [&](const JsonText &padded) { return readPersisted(padded, buster, now, kinds); };
@@ -592,7 +605,6 @@ QCoro::Task<bool> QueryCachePersistence::removeStored()
 
 struct QueryCachePersistence::EarlyRestore {
     struct Reading {
-        QString token;
         QByteArray text;
         RestoreResult result;
     };
@@ -605,17 +617,21 @@ void QueryCachePersistence::restoreEarly(QFuture<QString> token)
     if (!read || !m_cache)
         return;
     m_early = std::make_unique<EarlyRestore>();
-    m_early->reading = token.then(QtFuture::Launch::Async, [read = *read, now = m_cache->clock().now(),
-                                                            kinds = m_cache->kinds()](const QString &token) {
-        EarlyRestore::Reading reading;
-        reading.token = token;
-        if (token.isEmpty())
+    // Read while the keyring is still being asked: the file names the token it was written for,
+    // and restoreQueryCache() takes this reading only for that token.
+    m_early->reading =
+        QtConcurrent::run([read = *read, now = m_cache->clock().now(), kinds = m_cache->kinds()] {
+            EarlyRestore::Reading reading;
+            // The file's read runs on another pool thread, or here if it has not begun.
+            reading.text = KeyValueStore::textIn(read.result(), kStoreKey).value_or(QByteArray());
+            if (!reading.text.isEmpty())
+                reading.result = parsePersisted(reading.text, std::nullopt, now, kinds);
             return reading;
-        // The file's read runs on another pool thread, or here if it has not begun.
-        reading.text = KeyValueStore::textIn(read.result(), kStoreKey).value_or(QByteArray());
-        if (!reading.text.isEmpty())
-            reading.result = parsePersisted(reading.text, queryCacheBuster(token), now, kinds);
-        return reading;
+        });
+    // Without a token nothing will be restored: the boards read are let go.
+    token.then(this, [this, early = m_early.get()](const QString &answer) {
+        if (answer.isEmpty() && m_early.get() == early)
+            m_early.reset();
     });
 }
 
@@ -650,12 +666,14 @@ QCoro::Task<> QueryCachePersistence::restoreQueryCache(QString token)
             const bool sameText =
                 (read.text.constData() == text->constData() && read.text.size() == text->size()) ||
                 read.text == *text;
-            if (read.token == token && sameText)
+            // A file of another token, or one not read as a whole, is read again the usual way.
+            if (sameText && read.result.status == RestoreResult::Ok && read.result.buster == m_buster)
                 restored = std::move(read.result);
         }
         if (!restored) {
-            QFuture<RestoreResult> parsing = QtConcurrent::run(
-                parsePersisted, text.value_or(QByteArray()), m_buster, cache->clock().now(), cache->kinds());
+            QFuture<RestoreResult> parsing =
+                QtConcurrent::run(parsePersisted, text.value_or(QByteArray()), WantedBuster(m_buster),
+                                  cache->clock().now(), cache->kinds());
             RestoreResult result = co_await parsing;
             // A newer restore, a stop or a sign-out came first: this file is no longer ours to use.
             if (!self || !m_cache || generation != m_generation)

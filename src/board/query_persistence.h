@@ -66,9 +66,10 @@ public:
     // unreadable file is deleted), then writes on every change of the cache. Throws after
     // deleting an unreadable file; persistence starts all the same.
     QCoro::Task<> restoreQueryCache(QString token);
-    // Starts reading the file for the token the keyring will give, off the GUI thread, as soon as
-    // both the token and the file are read: the first restoreQueryCache() takes that reading when
-    // it is for the same token and the store still holds the same text. An empty token reads nothing.
+    // Starts reading the file off the GUI thread as soon as the store has it, while the keyring is
+    // asked for `token`: the first restoreQueryCache() takes that reading when the file was written
+    // for its token and the store still holds the same text. When the keyring has no token, the
+    // reading is let go.
     void restoreEarly(QFuture<QString> token);
     // The token is about to change: no further changes lead to writes (one already waiting still
     // happens, for the token it was taken for).

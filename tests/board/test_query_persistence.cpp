@@ -670,38 +670,41 @@ private Q_SLOTS:
         QVERIFY(f.cache.keys().isEmpty());
         QVERIFY(!f.persistence.isPersisting());
     }
-    // The file read while the keyring is asked is used by the restore only for the token it was
-    // read for, and only while the store still holds that text.
+    // The file is read before the keyring answers; the restore uses that reading only when the
+    // file was written for its token and the store still holds that text.
     void earlyRestoreServesOnlyItsTokenAndText_data()
     {
-        QTest::addColumn<QString>("earlyToken");
+        QTest::addColumn<QString>("writtenFor");
+        QTest::addColumn<QString>("keyringToken");
         QTest::addColumn<bool>("textReplaced");
         QTest::addColumn<QString>("restoredId");
 
-        QTest::newRow("same token") << kToken << false << "disk";
-        QTest::newRow("another token") << "ghp_someoneelse000000" << false << "disk";
-        QTest::newRow("no token in the keyring") << "" << false << "disk";
-        QTest::newRow("text replaced meanwhile") << kToken << true << "newer";
+        QTest::newRow("written for this token") << kToken << kToken << false << "disk";
+        QTest::newRow("written for another token") << "ghp_someoneelse000000" << kToken << false << "";
+        // The reading is let go; a token given later reads the file again.
+        QTest::newRow("no token in the keyring") << kToken << "" << false << "disk";
+        QTest::newRow("text replaced meanwhile") << kToken << kToken << true << "newer";
     }
 
     void earlyRestoreServesOnlyItsTokenAndText()
     {
-        QFETCH(QString, earlyToken);
+        QFETCH(QString, writtenFor);
+        QFETCH(QString, keyringToken);
         QFETCH(bool, textReplaced);
         QFETCH(QString, restoredId);
 
         QTemporaryDir dir;
         const auto clock = std::make_shared<ManualQueryClock>();
         clock->advance(1'700'000'000'000);
-        const auto client = [&](const QString &id) {
+        const auto client = [&](const QString &id, const QString &token) {
             const QJsonArray queries{storedEntry(items(1), someCards(id, 2), double(clock->now() - 10))};
-            return QJsonDocument(storedClient(queryCacheBuster(kToken), double(clock->now()), queries))
+            return QJsonDocument(storedClient(queryCacheBuster(token), double(clock->now()), queries))
                 .toJson(QJsonDocument::Compact);
         };
         {
             KeyValueStoreFacility facility(dir.path());
             const auto store = facility.open(QStringLiteral("query-cache.json"));
-            QCoro::waitFor(store->setText(kKey, client(QStringLiteral("disk"))));
+            QCoro::waitFor(store->setText(kKey, client(QStringLiteral("disk"), writtenFor)));
             QVERIFY(QCoro::waitFor(store->save()));
             facility.waitForWrites();
         }
@@ -713,17 +716,23 @@ private Q_SLOTS:
         QPromise<QString> keyring;
         keyring.start();
         persistence.restoreEarly(keyring.future());
-        keyring.addResult(earlyToken);
+        keyring.addResult(keyringToken);
         keyring.finish();
+        QCoreApplication::processEvents(); // the keyring's answer reaches the persistence
         if (textReplaced)
-            QCoro::waitFor(store->setText(kKey, client(QStringLiteral("newer"))));
+            QCoro::waitFor(store->setText(kKey, client(QStringLiteral("newer"), kToken)));
 
         QCoro::Task<> restoring = persistence.restoreQueryCache(kToken);
         QVERIFY(!QCoro::waitFor(board_test::errorOf(restoring)).error);
         const std::optional<CardList> cards = cache.dataAs<CardList>(items(1));
+        QVERIFY(persistence.isPersisting());
+        if (restoredId.isEmpty()) {
+            QVERIFY(!cards);
+            QVERIFY(!store->text(kKey)); // another token's file goes
+            return;
+        }
         QVERIFY(cards && cards->size() == 2);
         QCOMPARE(cards->first().itemId, restoredId);
-        QVERIFY(persistence.isPersisting());
         QVERIFY(store->text(kKey)); // nothing was discarded
     }
 };

@@ -154,8 +154,8 @@ QQuickItem *BoardViewTest::loadView()
         qWarning().noquote() << component.errorString();
         return nullptr;
     }
-    QObject *object =
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_model.get())}});
+    QObject *object = component.createWithInitialProperties(
+        {{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_model.get())}});
     if (!object) {
         qWarning().noquote() << component.errorString();
         return nullptr;
@@ -319,10 +319,11 @@ void BoardViewTest::emptyLaneShowsItsBox()
         QVERIFY(mascot);
         QCOMPARE(mascot->property("pose").toString(), QStringLiteral("resting"));
         QCOMPARE(mascot->width(), 56.0);
-        // Above the text, inside the box.
+        // Above the text, inside the box (it is made once its lane is complete, and placed on
+        // the next layout pass).
         auto *label = box->findChild<QQuickItem *>(QStringLiteral("emptyText"));
-        QVERIFY(mascot->mapToItem(box, QPointF(0, mascot->height())).y() <=
-                label->mapToItem(box, QPointF()).y());
+        QTRY_VERIFY(mascot->mapToItem(box, QPointF(0, mascot->height())).y() <=
+                    label->mapToItem(box, QPointF()).y());
         QVERIFY(mascot->mapToItem(box, QPointF()).y() >= 0);
     }
 }

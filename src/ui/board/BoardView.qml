@@ -343,16 +343,24 @@ Rectangle {
         enabled: view.model.screen === BoardViewModel.Board && view.model.undo.canRedo && !view.model.drag.dragging && !view.typing
         onActivated: view.model.undo.redo()
     }
-    MoveMenu {
-        id: moveMenu
-        keyboard: view.model.keyboard
+    // Made the first time a card asks for it, then kept (it hands the focus back after closing).
+    Loader {
+        id: moveMenuLoader
+        anchors.fill: parent
+        active: false
+        sourceComponent: MoveMenu {
+            keyboard: view.model.keyboard
+        }
     }
+    readonly property MoveMenu moveMenu: moveMenuLoader.item as MoveMenu
     Connections {
         target: view.model.keyboard
         function onMenuRequested(itemId) {
             const focused = view.Window.activeFocusItem as CardDelegate
-            if (focused && focused.itemId === itemId)
-                moveMenu.openFor(focused)
+            if (!focused || focused.itemId !== itemId)
+                return
+            moveMenuLoader.active = true
+            view.moveMenu.openFor(focused)
         }
     }
     // Focus that goes to a control (the search, a button, the panel) leaves the cards; focus that
@@ -363,7 +371,7 @@ Rectangle {
             const item = view.Window.activeFocusItem
             const holder = item as CollapsedLane
             if (item && !(item instanceof CardDelegate) && !(holder && holder.holdsFocusedCard)
-                    && item.activeFocusOnTab && !moveMenu.visible)
+                    && item.activeFocusOnTab && !(view.moveMenu && view.moveMenu.visible))
                 view.model.keyboard.setFocusedId("")
         }
     }

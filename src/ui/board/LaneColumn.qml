@@ -18,6 +18,8 @@ Rectangle {
     property bool canCollapse: true
     property alias list: cardList
     property bool addOpen: false
+    property bool complete: false
+    Component.onCompleted: complete = true
     readonly property bool over: board.drag.dragging && board.drag.overLaneId === lane.laneId && !lane.noStatus
     readonly property bool allShown: lane.shownCount === lane.total
     readonly property string countTip: allShown ? (lane.total === 1 ? qsTr("1 item") : qsTr("%n items", "", lane.total))
@@ -187,33 +189,38 @@ Rectangle {
             Item {
                 id: emptyBox
                 objectName: "emptyBox"
-                readonly property bool empty: !laneView.board.itemsLoading && cardList.count === 0
+                // A list counts its cards only once it is complete: until then every lane would
+                // look empty and make its figure and outline only to drop them at once.
+                readonly property bool empty: laneView.complete && !laneView.board.itemsLoading && cardList.count === 0
                 readonly property bool showFigure: !laneView.lane.searching && laneView.lane.olderCount === 0
                 visible: empty
                 width: cardList.width
                 height: emptyColumn.implicitHeight + 32
 
-                Shape {
+                Loader {
                     anchors.fill: parent
-                    ShapePath {
-                        id: outline
-                        readonly property real r: 8
-                        readonly property real w: emptyBox.width - 0.5
-                        readonly property real h: emptyBox.height - 0.5
-                        strokeColor: Theme.border
-                        strokeWidth: 1
-                        strokeStyle: ShapePath.DashLine
-                        dashPattern: [4, 3]
-                        fillColor: "transparent"
-                        startX: r; startY: 0.5
-                        PathLine { x: outline.w - outline.r; y: 0.5 }
-                        PathArc { x: outline.w; y: outline.r; radiusX: outline.r; radiusY: outline.r }
-                        PathLine { x: outline.w; y: outline.h - outline.r }
-                        PathArc { x: outline.w - outline.r; y: outline.h; radiusX: outline.r; radiusY: outline.r }
-                        PathLine { x: outline.r; y: outline.h }
-                        PathArc { x: 0.5; y: outline.h - outline.r; radiusX: outline.r; radiusY: outline.r }
-                        PathLine { x: 0.5; y: outline.r }
-                        PathArc { x: outline.r; y: 0.5; radiusX: outline.r; radiusY: outline.r }
+                    active: emptyBox.empty
+                    sourceComponent: Shape {
+                        ShapePath {
+                            id: outline
+                            readonly property real r: 8
+                            readonly property real w: emptyBox.width - 0.5
+                            readonly property real h: emptyBox.height - 0.5
+                            strokeColor: Theme.border
+                            strokeWidth: 1
+                            strokeStyle: ShapePath.DashLine
+                            dashPattern: [4, 3]
+                            fillColor: "transparent"
+                            startX: r; startY: 0.5
+                            PathLine { x: outline.w - outline.r; y: 0.5 }
+                            PathArc { x: outline.w; y: outline.r; radiusX: outline.r; radiusY: outline.r }
+                            PathLine { x: outline.w; y: outline.h - outline.r }
+                            PathArc { x: outline.w - outline.r; y: outline.h; radiusX: outline.r; radiusY: outline.r }
+                            PathLine { x: outline.r; y: outline.h }
+                            PathArc { x: 0.5; y: outline.h - outline.r; radiusX: outline.r; radiusY: outline.r }
+                            PathLine { x: 0.5; y: outline.r }
+                            PathArc { x: outline.r; y: 0.5; radiusX: outline.r; radiusY: outline.r }
+                        }
                     }
                 }
                 Column {

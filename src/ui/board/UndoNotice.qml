@@ -35,17 +35,28 @@ Rectangle {
     HoverHandler { id: hover }
 
     // Undoing a posted comment deletes it on GitHub, for everyone: the user says so first.
+    // The dialog is made the first time it is needed and then kept: it closes with an animation,
+    // and may be asked again.
     readonly property bool confirming: bar.history.confirming
-    onConfirmingChanged: bar.confirming ? undoConfirm.open() : undoConfirm.close()
-    ConfirmDialog {
+    onConfirmingChanged: {
+        if (bar.confirming)
+            undoConfirm.active = true
+        const dialog = undoConfirm.item as ConfirmDialog
+        if (dialog)
+            bar.confirming ? dialog.open() : dialog.close()
+    }
+    Loader {
         id: undoConfirm
-        objectName: "undoConfirm"
-        title: qsTr("Delete this comment?")
-        bodyText: qsTr("Undo deletes the comment on GitHub, for everyone who reads the issue.")
-        confirmText: qsTr("Delete")
-        cancelText: qsTr("Keep")
-        onConfirmed: bar.history.confirmUndo()
-        onClosed: if (bar.history.confirming) bar.history.cancelUndo()
+        active: false
+        sourceComponent: ConfirmDialog {
+            objectName: "undoConfirm"
+            title: qsTr("Delete this comment?")
+            bodyText: qsTr("Undo deletes the comment on GitHub, for everyone who reads the issue.")
+            confirmText: qsTr("Delete")
+            cancelText: qsTr("Keep")
+            onConfirmed: bar.history.confirmUndo()
+            onClosed: if (bar.history.confirming) bar.history.cancelUndo()
+        }
     }
 
     RowLayout {

@@ -19,11 +19,16 @@ ColumnLayout {
     readonly property string statsViewUrl: app.statsViewUrl
     readonly property string viewUrl: selection.activeView === Views.Stats ? statsViewUrl : boardViewUrl
 
-    DemoBanner {
-        visible: area.app.shell.demoMode
+    // The demo's strip and the no-board screen are made only while shown: most starts show a
+    // board, and pay nothing for them.
+    Loader {
+        active: area.app.shell.demoMode
+        visible: active
         Layout.fillWidth: true
-        onConnectRequested: area.app.shell.tokenScreenOpen = true
-        onExitRequested: area.leaveDemoRequested()
+        sourceComponent: DemoBanner {
+            onConnectRequested: area.app.shell.tokenScreenOpen = true
+            onExitRequested: area.leaveDemoRequested()
+        }
     }
 
     // The slot the board view and the stats view are loaded into.
@@ -84,11 +89,14 @@ ColumnLayout {
         }
     }
 
-    EmptyState {
-        visible: !area.hasBoard
-        offline: !area.online && !area.app.sidebar.boardsLoaded
-        onTryAgain: if (area.app.connectivity) area.app.connectivity.checkNow()
+    Loader {
+        active: !area.hasBoard
+        visible: active
         Layout.fillWidth: true
         Layout.fillHeight: true
+        sourceComponent: EmptyState {
+            offline: !area.online && !area.app.sidebar.boardsLoaded
+            onTryAgain: if (area.app.connectivity) area.app.connectivity.checkNow()
+        }
     }
 }
