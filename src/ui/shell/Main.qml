@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Quorvel.Common
 import Quorvel.Mascot
-import Quorvel.Onboarding
-import Quorvel.Settings
 import Quorvel.Shell
 
 // The one window. Shows the spinner while starting, the token screen without a token (or over
@@ -39,25 +37,35 @@ ApplicationWindow {
     Component.onCompleted: {
         Platform.windowWidth = width
         Platform.windowHeight = height
+        showScreen()
         if (shell)
             shell.start()
+    }
+
+    // The token screen is loaded by address (its documents are compiled only when it is shown);
+    // the spinner and the main view are made from here.
+    readonly property string shownScreen: shell ? shell.screen : "spinner"
+    onShownScreenChanged: showScreen()
+    property bool tokenSlotLoaded: false
+    function showScreen() {
+        if (shownScreen === "onboarding" || shownScreen === "changeToken") {
+            // One token screen serves both: the first start and changing the token.
+            if (!tokenSlotLoaded)
+                root.setSource(Qt.resolvedUrl("TokenSlot.qml"), { app: window.app, dialogs: dialogs })
+            tokenSlotLoaded = true
+            return
+        }
+        tokenSlotLoaded = false
+        root.sourceComponent = shownScreen === "main" ? mainView : spinner
     }
 
     Loader {
         id: root
         objectName: "rootScreen"
         anchors.fill: parent
-        sourceComponent: {
-            switch (window.shell ? window.shell.screen : "spinner") {
-            case "onboarding":
-            case "changeToken":
-                return tokenScreen
-            case "main":
-                return mainView
-            default:
-                return spinner
-            }
-        }
+        sourceComponent: spinner
+        // A token screen that cannot be loaded stands behind the error boundary.
+        onStatusChanged: if (status === Loader.Error) window.shell.reportLoadFailure(source)
     }
 
     Component {
@@ -69,29 +77,6 @@ ApplicationWindow {
                 size: 32
             }
         }
-    }
-
-    Component {
-        id: tokenScreen
-        TokenScreen {
-            model: window.app.onboarding
-            sync: window.app.tokenSync
-            figure: mascotFigure
-            onSupportRequested: dialogs.openSupport()
-            onSeveralDevicesRequested: dialogs.openSeveralDevices()
-            Component.onCompleted: window.app.onboarding.start(window.shell.screen === "changeToken")
-            Connections {
-                target: window.app.onboarding
-                function onCancelled() { window.shell.tokenScreenOpen = false }
-                function onDone() { window.shell.tokenScreenOpen = false }
-            }
-        }
-    }
-
-    // The token screen's figures: the mascot in the pose of each step.
-    Component {
-        id: mascotFigure
-        Mascot {}
     }
 
     Component {
