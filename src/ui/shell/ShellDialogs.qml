@@ -1,49 +1,33 @@
 import QtQuick
-import Quorvel.Common
-import Quorvel.Settings
-import Quorvel.Support
+import QtQuick.Templates as T
 import Quorvel.Shell
 
-// The shell-wide dialogs: the several-devices explanation and the support dialog.
+// The shell-wide dialogs: the several-devices explanation and the support dialog. Each is loaded
+// by address the first time it is asked for (a start compiles neither), and kept for the next time.
 Item {
     id: root
     required property AppContext app
 
-    // Each dialog is made the first time it is asked for, and kept for the next time.
     function openSeveralDevices() {
-        severalDevices.active = true
-        severalDevices.dialog.open()
+        open(severalDevices, "SeveralDevicesSlot.qml")
     }
     function openSupport() {
-        support.active = true
-        support.dialog.open()
+        open(support, "SupportSlot.qml")
+    }
+    function open(loader: Loader, document: string) {
+        if (!loader.item)
+            loader.setSource(Qt.resolvedUrl(document), { app: root.app })
+        const dialog = loader.item as T.Popup
+        if (dialog)
+            dialog.open()
+        else
+            root.app.shell.reportLoadFailure(Qt.resolvedUrl(document))
     }
 
     Loader {
         id: severalDevices
-        property SeveralDevicesDialog dialog: null
-        active: false
-        sourceComponent: Item {
-            SeveralDevicesDialog {
-                id: severalDevicesDialog
-                objectName: "severalDevicesDialog"
-                Component.onCompleted: severalDevices.dialog = severalDevicesDialog
-                onOpenLink: (url) => root.app.links.open(url)
-            }
-        }
     }
-
     Loader {
         id: support
-        property SupportDialog dialog: null
-        active: false
-        sourceComponent: Item {
-            SupportDialog {
-                id: supportDialog
-                objectName: "supportDialog"
-                Component.onCompleted: support.dialog = supportDialog
-                viewModel: root.app.support
-            }
-        }
     }
 }
