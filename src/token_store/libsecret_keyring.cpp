@@ -4,11 +4,58 @@
 
 #include "token_store/libsecret_keyring.h"
 
+#include <dlfcn.h>
 #include <memory>
 
 namespace quorvel::keyring {
 
 namespace {
+
+// libsecret and the GObject libraries under it are opened on the first keyring command, which
+// runs off the GUI thread, instead of with the program: loading and linking them took about
+// 10 ms of every start before its first line ran. glib itself is already loaded by Qt.
+struct Api {
+    bool loaded = false;
+    decltype(&secret_service_get_type) serviceType = nullptr;
+    decltype(&secret_service_open_sync) open = nullptr;
+    decltype(&secret_service_lookup_sync) lookup = nullptr;
+    decltype(&secret_service_store_sync) store = nullptr;
+    decltype(&secret_service_clear_sync) clear = nullptr;
+    decltype(&secret_attributes_build) attributesBuild = nullptr;
+    decltype(&secret_value_new) valueNew = nullptr;
+    decltype(&secret_value_get) valueGet = nullptr;
+    decltype(&secret_value_unref) valueUnref = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+};
+
+template <typename F> bool resolve(void *library, const char *name, F &function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const Api &api()
+{
+    static const Api loaded = [] {
+        Api a;
+        // Never closed: the library stays for the process, as a linked one would.
+        void *library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return a;
+        a.loaded = resolve(library, "secret_service_get_type", a.serviceType) &&
+                   resolve(library, "secret_service_open_sync", a.open) &&
+                   resolve(library, "secret_service_lookup_sync", a.lookup) &&
+                   resolve(library, "secret_service_store_sync", a.store) &&
+                   resolve(library, "secret_service_clear_sync", a.clear) &&
+                   resolve(library, "secret_attributes_build", a.attributesBuild) &&
+                   resolve(library, "secret_value_new", a.valueNew) &&
+                   resolve(library, "secret_value_get", a.valueGet) &&
+                   resolve(library, "secret_value_unref", a.valueUnref) &&
+                   resolve(library, "g_object_unref", a.objectUnref);
+        return a;
+    }();
+    return loaded;
+}
 
 const SecretSchema *schema()
 {
@@ -35,13 +82,13 @@ struct ErrorFree {
     void operator()(GError *e) const { g_error_free(e); }
 };
 struct ObjectUnref {
-    void operator()(gpointer o) const { g_object_unref(o); }
+    void operator()(gpointer o) const { api().objectUnref(o); }
 };
 struct TableUnref {
     void operator()(GHashTable *t) const { g_hash_table_unref(t); }
 };
 struct ValueUnref {
-    void operator()(SecretValue *v) const { secret_value_unref(v); }
+    void operator()(SecretValue *v) const { api().valueUnref(v); }
 };
 
 Outcome failure(Outcome::Status status, GError *error)
@@ -53,7 +100,7 @@ Outcome failure(Outcome::Status status, GError *error)
 std::unique_ptr<GHashTable, TableUnref> attributes(const std::string &service, const std::string &account)
 {
     return std::unique_ptr<GHashTable, TableUnref>(
-        secret_attributes_build(schema(), "service", service.c_str(), "account", account.c_str(), nullptr));
+        api().attributesBuild(schema(), "service", service.c_str(), "account", account.c_str(), nullptr));
 }
 
 } // namespace
@@ -73,9 +120,14 @@ Session::Connection *Session::connection(Outcome &problem)
 {
     if (!m_opened) {
         m_opened = true;
+        if (!api().loaded) {
+            m_openProblem = Outcome{Outcome::Status::Unavailable, "libsecret could not be loaded"};
+            problem = m_openProblem;
+            return nullptr;
+        }
         GError *error = nullptr;
-        SecretService *service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
-                                                          SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+        SecretService *service =
+            api().open(api().serviceType(), nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
         if (service) {
             if (error)
                 g_error_free(error);
@@ -98,13 +150,13 @@ Outcome Session::lookup(const std::string &service, const std::string &account)
     GError *error = nullptr;
     auto attrs = attributes(service, account);
     std::unique_ptr<SecretValue, ValueUnref> value(
-        secret_service_lookup_sync(connected->service.get(), schema(), attrs.get(), nullptr, &error));
+        api().lookup(connected->service.get(), schema(), attrs.get(), nullptr, &error));
     if (error)
         return failure(Outcome::Status::Failed, error);
     if (!value)
         return Outcome{Outcome::Status::NotFound, {}};
     gsize length = 0;
-    const gchar *bytes = secret_value_get(value.get(), &length);
+    const gchar *bytes = api().valueGet(value.get(), &length);
     if (length > 0 && !g_utf8_validate(bytes, static_cast<gssize>(length), nullptr))
         return Outcome{Outcome::Status::NotText, "keyring item is not text"};
     return Outcome{Outcome::Status::Ok, std::string(bytes ? bytes : "", length)};
@@ -120,10 +172,10 @@ Outcome Session::store(const std::string &service, const std::string &account, c
     GError *error = nullptr;
     auto attrs = attributes(service, account);
     std::unique_ptr<SecretValue, ValueUnref> value(
-        secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+        api().valueNew(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     const gboolean stored =
-        secret_service_store_sync(connected->service.get(), schema(), attrs.get(), SECRET_COLLECTION_DEFAULT,
-                                  label.c_str(), value.get(), nullptr, &error);
+        api().store(connected->service.get(), schema(), attrs.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                    value.get(), nullptr, &error);
     if (!stored || error)
         return failure(Outcome::Status::Failed, error);
     return Outcome{};
@@ -138,7 +190,7 @@ Outcome Session::clear(const std::string &service, const std::string &account)
     GError *error = nullptr;
     auto attrs = attributes(service, account);
     // FALSE without an error means nothing matched, which is what deleting wants anyway.
-    secret_service_clear_sync(connected->service.get(), schema(), attrs.get(), nullptr, &error);
+    api().clear(connected->service.get(), schema(), attrs.get(), nullptr, &error);
     if (error)
         return failure(Outcome::Status::Failed, error);
     return Outcome{};
