@@ -272,6 +272,11 @@ private Q_SLOTS:
         QVERIFY(h.click(QStringLiteral("cancelButton")));
         QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
         QCOMPARE(h.tokens().token, QStringLiteral("ghp_change_token"));
+        // The token screen comes back the next time it is asked for.
+        QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("changeTokenButton")), kWait);
+        QVERIFY(h.click(QStringLiteral("changeTokenButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("changeToken"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Make a token on GitHub")), kWait);
     }
 
     void editingAfterAPassedCheckHidesTheResult()
