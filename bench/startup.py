@@ -73,6 +73,12 @@ def launch(command, env, log, timeout_s):
     proc.returncode = os.waitstatus_to_exitcode(status)
     proc.stdout.close()
     if found is None:
+        # Whether it hung or ended, in the log the summary prints: a start without a frame is rare,
+        # and this line is all that is left of it.
+        how = (f"killed after {timeout_s:.0f} s without one" if time.monotonic() >= deadline
+               else f"ended with status {proc.returncode} after {(time.monotonic_ns() - started) / 1e6:.0f} ms")
+        log.write(f"startup bench: {command[0]} showed no first frame: {how}\n".encode())
+        log.flush()
         return None
     return {
         "ms": (int(found.group(2)) - started) / 1e6,
