@@ -52,6 +52,7 @@
 #include "ui/support/support_model.h"
 
 #include <QJsonObject>
+#include <QNetworkInformation>
 #include <QQmlApplicationEngine>
 #include <QWindow>
 
@@ -144,6 +145,12 @@ void Interface::createCore(Facilities &facilities)
     const std::shared_ptr<KeyValueStore> cacheStore =
         facilities.store->openDeferred(QStringLiteral("query-cache.json"));
     m_persistence = new QueryCachePersistence(m_cache, cacheStore, m_storage.get(), this);
+    // GLib 2.74 can deadlock when two threads register GIO's D-Bus types at once, as the keyring's
+    // first command (libsecret, on a worker thread) and the system's network monitor (GIO, made
+    // here) both do: about one start in a hundred never showed its window. The monitor is made
+    // first, so the keyring finds those types already there.
+    if (m_options.followSystemNetwork && !QNetworkInformation::instance())
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     if (facilities.commands && !m_demoBackend->holdsSavedDatabase()) {
         cacheStore->startLoading();
         m_persistence->restoreEarly(facilities.commands->readTokenEarly());
