@@ -8,6 +8,7 @@
 #include "app/dev_report.h"
 #endif
 #include "app/single_instance.h"
+#include "app/start_heap.h"
 #include "app/translations.h"
 #include "shell/external_links.h"
 #include "shell/facilities.h"
@@ -28,7 +29,9 @@
 #include <QQmlContext>
 #include <QQmlError>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 
@@ -48,6 +51,9 @@ namespace quorvel {
 namespace {
 
 constexpr auto kMainWindowLabel = "main";
+// Long enough for a slow keyring and a large board to be on screen; the heap's start settings
+// end then.
+constexpr std::chrono::seconds kStartHeapSpan{15};
 
 QQuickWindow *findMainWindow(QQmlApplicationEngine &engine)
 {
@@ -124,6 +130,7 @@ int runReportingFailure(const std::function<int()> &start, std::FILE *err)
 
 int runApplication(int &argc, char **argv)
 {
+    prepareStartHeap();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QLatin1String(kProductName));
     QGuiApplication::setApplicationVersion(QLatin1String(kVersion));
@@ -160,6 +167,7 @@ int runApplication(int &argc, char **argv)
             DesktopSession desktop(engine->findChild<Interface *>(), engine.get(), findMainWindow(*engine),
                                    &instance);
             desktop.open(line.addresses);
+            QTimer::singleShot(kStartHeapSpan, [] { endStartHeap(); });
 #ifdef QUORVEL_DEV_ENDPOINTS
             // Test builds only: close the window once it has drawn, as a user would.
             if (qEnvironmentVariableIsSet("QUORVEL_DEV_CLOSE_WHEN_SHOWN")) {
