@@ -54,8 +54,8 @@ void prepareStartHeap()
     auto *after = static_cast<char *>(sbrk(0));
     if (before == reinterpret_cast<char *>(-1) || after <= before)
         return;
-    const auto [first, last] =
-        wholeLargePages(reinterpret_cast<std::uintptr_t>(before), reinterpret_cast<std::uintptr_t>(after), kLargePage);
+    const auto [first, last] = wholeLargePages(reinterpret_cast<std::uintptr_t>(before),
+                                               reinterpret_cast<std::uintptr_t>(after), kLargePage);
     if (last > first)
         madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 #endif

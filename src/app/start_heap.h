@@ -17,7 +17,7 @@ void endStartHeap();
 
 // The part of [from, to) made of whole large pages of `page` bytes (a power of two); empty when
 // none fits.
-[[nodiscard]] std::pair<std::uintptr_t, std::uintptr_t> wholeLargePages(std::uintptr_t from, std::uintptr_t to,
-                                                                        std::uintptr_t page);
+[[nodiscard]] std::pair<std::uintptr_t, std::uintptr_t>
+wholeLargePages(std::uintptr_t from, std::uintptr_t to, std::uintptr_t page);
 
 } // namespace quorvel

@@ -13,8 +13,7 @@
 
 using namespace quorvel;
 
-class TestStartHeap : public QObject
-{
+class TestStartHeap : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
