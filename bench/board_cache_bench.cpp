@@ -1,5 +1,6 @@
 // Measures "query-cache.json" at its size limit: writing a 25 MiB cache (and how long the GUI
 // thread is held meanwhile) and restoring it at the next start.
+#include "app/start_heap.h"
 #include "board/board_rules.h"
 #include "board/query_kinds.h"
 #include "board/query_persistence.h"
@@ -92,9 +93,11 @@ template <typename Task> void runUntilDone(Task &task)
 }
 
 // One restore as the program does it at start: the store opened on this thread, then the
-// restore into an empty cache.
-int restoreOnce(const QString &dir, int round)
+// restore into an empty cache; with `startHeap`, in the heap the program starts with.
+int restoreOnce(const QString &dir, int round, bool startHeap)
 {
+    if (startHeap)
+        prepareStartHeap();
     BusyMeter meter;
     auto clock = std::make_shared<SystemQueryClock>();
     QElapsedTimer open;
@@ -123,12 +126,12 @@ int restoreOnce(const QString &dir, int round)
             cards += int(list->size());
     }
     std::printf(
-        "restore %d (fresh process): %.0f ms from the file to the cache filled; store file opened (read "
+        "restore %d (fresh process%s): %.0f ms from the file to the cache filled; store file opened (read "
         "and parsed on the calling thread) in %.0f ms (cpu %.0f ms), then restore %.0f ms, cpu of all "
         "threads %.0f ms, of the GUI thread %.0f ms (%lld entries, %d "
         "cards); longest GUI thread stretch %.2f ms\n",
-        round, openMs + restoreMs, openMs, openCpu, restoreMs, restoreCpu, restoreGuiCpu,
-        qlonglong(fresh.keys().size()), cards, gap);
+        round, startHeap ? ", start heap" : "", openMs + restoreMs, openMs, openCpu, restoreMs, restoreCpu,
+        restoreGuiCpu, qlonglong(fresh.keys().size()), cards, gap);
     return 0;
 }
 
@@ -137,8 +140,9 @@ int restoreOnce(const QString &dir, int round)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--restore-once")
-        return restoreOnce(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "--restore-once")
+        return restoreOnce(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                           argc == 5 && QByteArray(argv[4]) == "--start-heap");
     QTemporaryDir dir;
     QRandomGenerator rng(7);
     auto clock = std::make_shared<SystemQueryClock>();
@@ -230,11 +234,16 @@ int main(int argc, char **argv)
     ::sync();
 
     // The next start, five times, each in a fresh process as a real start is: the allocator has
-    // no freed pages yet to hand out again, so every page the restore touches is a new one.
-    for (int round = 0; round < 5; ++round) {
-        std::fflush(stdout);
-        QProcess::execute(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--restore-once"), dir.path(), QString::number(round + 1)});
+    // no freed pages yet to hand out again, so every page the restore touches is a new one. Then
+    // five more in the heap the program sets up for its start (large pages, one arena).
+    for (const bool startHeap : {false, true}) {
+        for (int round = 0; round < 5; ++round) {
+            std::fflush(stdout);
+            QStringList arguments{QStringLiteral("--restore-once"), dir.path(), QString::number(round + 1)};
+            if (startHeap)
+                arguments << QStringLiteral("--start-heap");
+            QProcess::execute(QCoreApplication::applicationFilePath(), arguments);
+        }
     }
     {
         // Where a restore's time goes, step by step (on this thread, CPU time).

@@ -40,9 +40,9 @@ std::pair<std::uintptr_t, std::uintptr_t> wholeLargePages(std::uintptr_t from, s
 void prepareStartHeap()
 {
 #ifdef QUORVEL_START_HEAP
-    // One heap for all threads, for good: the board's reader and the QML loader would otherwise
-    // each fault in an arena of their own, and one arena also holds less memory idle.
-    mallopt(M_ARENA_MAX, 1);
+    // The GUI thread's heap only. Sharing it with the other threads (M_ARENA_MAX 1) took another
+    // tenth off a one-board start, but a large cache is read by one thread per core, and on one
+    // heap they wait for each other: that restore took a third longer.
     mallopt(M_TRIM_THRESHOLD, 2 * kStartPad);
     mallopt(M_MMAP_THRESHOLD, kStartMmapThreshold);
     mallopt(M_TOP_PAD, kStartPad);

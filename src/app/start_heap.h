@@ -8,9 +8,9 @@ namespace quorvel {
 // A start makes most of what it will keep in a few hundred milliseconds: the interface's objects,
 // the restored boards, the compiled documents. With the C library's usual settings that memory is
 // mapped page by page and every 4 KiB costs a page fault (about 20 000 of them before the first
-// frame of a large board, a third of the start on a virtual machine). For the start only, the heap
-// is grown ahead in one piece the kernel may back with large pages, shared by every thread; the
-// usual settings come back once the start is over. Where the system offers none of this (another
+// frame of a large board, a third of the start on a virtual machine). For the start only, the GUI
+// thread's heap is grown ahead in one piece the kernel may back with large pages; the usual
+// settings come back once the start is over. Where the system offers none of this (another
 // C library, large pages switched off) both calls do nothing.
 void prepareStartHeap();
 void endStartHeap();

@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(during);
         std::memset(during, 0x5a, kBlock);
         QVERIFY(inHeap(during));
-        // Every thread allocates from it and gets sound memory.
+        // Other threads, with heaps of their own, allocate soundly meanwhile.
         std::vector<std::thread> threads;
         std::vector<int> sums(4, 0);
         for (int t = 0; t < 4; ++t) {
