@@ -189,7 +189,11 @@ int runApplication(int &argc, char **argv)
                 reportFirstBoardFrame(window, mode == u"items", quit);
             }
 #endif
-            return QGuiApplication::exec();
+            const int code = QGuiApplication::exec();
+            // A quit soon after the start writes the boards out with the heap's usual settings,
+            // so that the large texts of that write go back to the system as they are freed.
+            endStartHeap();
+            return code;
         },
         stderr);
 }
