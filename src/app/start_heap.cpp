@@ -1,6 +1,7 @@
 #include "start_heap.h"
 
 #include <cstdlib>
+#include <utility>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
@@ -23,6 +24,8 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 // The C library's documented defaults.
 constexpr int kUsualPad = 128 << 10;
 constexpr int kUsualThreshold = 128 << 10;
+// Whether the start's settings hold; the start ends on a timer or at the quit, whichever is first.
+bool startHeapHolds = false;
 #endif
 
 } // namespace
@@ -43,6 +46,7 @@ void prepareStartHeap()
     // The GUI thread's heap only. Sharing it with the other threads (M_ARENA_MAX 1) took another
     // tenth off a one-board start, but a large cache is read by one thread per core, and on one
     // heap they wait for each other: that restore took a third longer.
+    startHeapHolds = true;
     mallopt(M_TRIM_THRESHOLD, 2 * kStartPad);
     mallopt(M_MMAP_THRESHOLD, kStartMmapThreshold);
     mallopt(M_TOP_PAD, kStartPad);
@@ -64,6 +68,8 @@ void prepareStartHeap()
 void endStartHeap()
 {
 #ifdef QUORVEL_START_HEAP
+    if (!std::exchange(startHeapHolds, false))
+        return;
     // Free memory goes back to the system again as usual; the pages already made large stay so.
     mallopt(M_TOP_PAD, kUsualPad);
     mallopt(M_MMAP_THRESHOLD, kUsualThreshold);

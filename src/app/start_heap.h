@@ -10,8 +10,8 @@ namespace quorvel {
 // mapped page by page and every 4 KiB costs a page fault (about 20 000 of them before the first
 // frame of a large board, a third of the start on a virtual machine). For the start only, the GUI
 // thread's heap is grown ahead in one piece the kernel may back with large pages; the usual
-// settings come back once the start is over. Where the system offers none of this (another
-// C library, large pages switched off) both calls do nothing.
+// settings come back once the start is over (a second end does nothing). With another C library
+// both calls do nothing; with large pages switched off the heap is still grown ahead in one piece.
 void prepareStartHeap();
 void endStartHeap();
 
