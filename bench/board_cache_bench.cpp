@@ -235,7 +235,7 @@ int main(int argc, char **argv)
 
     // The next start, five times, each in a fresh process as a real start is: the allocator has
     // no freed pages yet to hand out again, so every page the restore touches is a new one. Then
-    // five more in the heap the program sets up for its start (large pages, one arena).
+    // five more in the heap the program sets up for its start (grown ahead, large pages).
     for (const bool startHeap : {false, true}) {
         for (int round = 0; round < 5; ++round) {
             std::fflush(stdout);
