@@ -20,6 +20,7 @@
 #include "ui/board/review_strip.h"
 
 #include <QDateTime>
+#include <QScopedValueRollback>
 
 namespace quorvel {
 
@@ -95,6 +96,7 @@ void BoardViewModel::boardChanged()
         m_columns.reset();
         m_items.reset();
     } else {
+        const QScopedValueRollback holding(m_settingQueries, true);
         m_columns.setQuery(query_keys::projectColumns(id),
                            m_deps.columnsLoader ? m_deps.columnsLoader(id) : QueryLoader());
         m_items.setQuery(query_keys::projectItems(id),
@@ -149,13 +151,18 @@ void BoardViewModel::setScreen(Screen screen, const QString &errorMessage)
 
 void BoardViewModel::recompute()
 {
+    if (m_settingQueries)
+        return;
     const QueryState fields = m_columns.state();
-    const QueryState items = m_items.state();
     m_fields = m_columns.dataAs<ProjectColumns>();
     // The items wait for the fields: their Status values are read against the Status field.
     const bool itemsEnabled = m_fields.has_value();
-    if (m_items.hasKey() && m_items.isEnabled() != itemsEnabled)
-        m_items.setEnabled(itemsEnabled); // re-enters recompute() through `changed`
+    if (m_items.hasKey() && m_items.isEnabled() != itemsEnabled) {
+        // Its `changed` has run this again, through to the end, with the items' new state.
+        m_items.setEnabled(itemsEnabled);
+        return;
+    }
+    const QueryState items = m_items.state();
     const std::optional<CardList> cached = m_items.dataAs<CardList>();
 
     const ChangeList ops = m_deps.queue ? m_deps.queue->getOps() : ChangeList{};

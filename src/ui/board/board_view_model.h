@@ -194,6 +194,9 @@ private:
     QSet<QString> m_formsWithText;
     std::function<void()> m_releaseFormHold;
     bool m_adding = false;
+    // While a board's queries are set: they announce themselves one by one, the lanes are worked
+    // out once at the end.
+    bool m_settingQueries = false;
     QString m_addError;
 };
 
