@@ -30,21 +30,9 @@
 #include <QQmlError>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
-
-Q_IMPORT_QML_PLUGIN(Quorvel_CommonPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvel_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvel_OnboardingPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvel_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvel_StatsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvel_BoardPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvel_MascotPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvel_SupportPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvel_ReviewPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvel_CardPanelPlugin)
 
 namespace quorvel {
 

@@ -26,7 +26,7 @@ QString brokenDocument(const QTemporaryDir &dir, const QString &kind)
     if (kind == QLatin1String("syntax"))
         text = "import QtQuick\nItem {\n    width: \n";
     else if (kind == QLatin1String("creation"))
-        text = "import QtQuick\nItem {\n    property var app\n    property string projectId\n"
+        text = "import QtQuick\nItem {\n    property var viewModel\n    property string projectId\n"
                "    property string itemId\n    required property int neverGiven\n}\n";
     if (!text.isEmpty()) {
         QFile file(path);
@@ -36,13 +36,33 @@ QString brokenDocument(const QTemporaryDir &dir, const QString &kind)
     return QUrl::fromLocalFile(path).toString();
 }
 
+// The document the view `slot` names is made from: "board", "stats" or "cardPanel".
+QString documentOf(UiHarness &h, const QString &slot)
+{
+    AppContext *app = h.ui()->app();
+    if (slot == QLatin1String("cardPanel"))
+        return app->cardPanelUrl();
+    const auto view = slot == QLatin1String("stats") ? views::View::Stats : views::View::Board;
+    return app->views()->find(view) ? app->views()->find(view)->url() : QString();
+}
+
+void setDocumentOf(UiHarness &h, const QString &slot, const QString &url)
+{
+    AppContext *app = h.ui()->app();
+    if (slot == QLatin1String("cardPanel"))
+        app->setCardPanelUrl(url);
+    else if (ContentView *view =
+                 app->views()->find(slot == QLatin1String("stats") ? views::View::Stats : views::View::Board))
+        view->setUrl(url);
+}
+
 // Shows the view that `slot` names: the board, its stats, or the card panel of "Write docs".
 void showSlot(UiHarness &h, const Roadmap &roadmap, const QString &slot)
 {
     QVERIFY(h.clickWhenShown(QStringLiteral("board_") + roadmap.projectId));
-    if (slot == QLatin1String("statsViewUrl")) {
+    if (slot == QLatin1String("stats")) {
         QVERIFY(h.clickWhenShown(QStringLiteral("viewStatsButton")));
-    } else if (slot == QLatin1String("cardPanelUrl")) {
+    } else if (slot == QLatin1String("cardPanel")) {
         QTRY_VERIFY_WITH_TIMEOUT(cardItem(h.window(), QStringLiteral("Write docs")), kWait);
         QTest::mouseClick(h.window(), Qt::LeftButton, {},
                           centreOf(cardItem(h.window(), QStringLiteral("Write docs"))));
@@ -52,9 +72,9 @@ void showSlot(UiHarness &h, const Roadmap &roadmap, const QString &slot)
 // The item that shows once the view of `slot` is there.
 QString shownItem(const QString &slot)
 {
-    if (slot == QLatin1String("statsViewUrl"))
-        return QStringLiteral("statsSlot");
-    if (slot == QLatin1String("cardPanelUrl"))
+    if (slot == QLatin1String("stats"))
+        return QStringLiteral("statsView");
+    if (slot == QLatin1String("cardPanel"))
         return QStringLiteral("titleText");
     return QStringLiteral("boardView");
 }
@@ -81,16 +101,16 @@ void ErrorBoundaryTest::viewThatCannotBeShown_data()
     QTest::addColumn<QString>("message"); // how the message shown begins
     QTest::addColumn<QString>("action");  // the way out the user takes
     QTest::newRow("board view missing")
-        << QStringLiteral("boardViewUrl") << QStringLiteral("missing")
+        << QStringLiteral("board") << QStringLiteral("missing")
         << QStringLiteral("missingView.qml: No such file or directory") << QStringLiteral("tryAgain");
     QTest::newRow("stats view that does not compile")
-        << QStringLiteral("statsViewUrl") << QStringLiteral("syntax")
+        << QStringLiteral("stats") << QStringLiteral("syntax")
         << QStringLiteral("syntaxView.qml:4: Expected token") << QStringLiteral("backToBoards");
     QTest::newRow("card panel that cannot be made")
-        << QStringLiteral("cardPanelUrl") << QStringLiteral("creation")
+        << QStringLiteral("cardPanel") << QStringLiteral("creation")
         << QStringLiteral("creationView.qml:6: Required property neverGiven") << QStringLiteral("tryAgain");
     QTest::newRow("stats view that cannot be made")
-        << QStringLiteral("statsViewUrl") << QStringLiteral("creation")
+        << QStringLiteral("stats") << QStringLiteral("creation")
         << QStringLiteral("creationView.qml:6: Required property neverGiven") << QStringLiteral("tryAgain");
 }
 
@@ -106,10 +126,11 @@ void ErrorBoundaryTest::viewThatCannotBeShown()
     h.tokens().token = QStringLiteral("ghp_boundary_token");
     QVERIFY(h.start());
     QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("main"), kWait);
-    const QVariant good = h.ui()->app()->property(qPrintable(slot));
+    const QString good = documentOf(h, slot);
+    QVERIFY(!good.isEmpty());
     const QString broken = brokenDocument(dir, kind);
     QVERIFY(!broken.isEmpty());
-    h.ui()->app()->setProperty(qPrintable(slot), broken);
+    setDocumentOf(h, slot, broken);
 
     // Instead of an empty area: the alert, the error's message and the two ways out.
     showSlot(h, roadmap, slot);
@@ -124,7 +145,7 @@ void ErrorBoundaryTest::viewThatCannotBeShown()
         // Still broken: the boundary comes straight back. Mended: the view is there again.
         QVERIFY(h.click(QStringLiteral("tryAgainButton")));
         QTRY_VERIFY_WITH_TIMEOUT(boundaryShown(h), kWait);
-        h.ui()->app()->setProperty(qPrintable(slot), good);
+        setDocumentOf(h, slot, good);
         QVERIFY(h.click(QStringLiteral("tryAgainButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!h.item(QStringLiteral("errorBoundary")), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(h.item(shownItem(slot)), kWait);

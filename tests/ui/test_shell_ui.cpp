@@ -9,11 +9,14 @@
 #include "state/selection_state.h"
 #include "state/token_fingerprint.h"
 #include "ui/onboarding/onboarding_model.h"
+#include "ui/shell/app_context.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/interface_setup.h"
 #include "ui/shell/sidebar_model.h"
 
 #include <QAccessible>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace quorvel;
@@ -363,6 +366,59 @@ private Q_SLOTS:
         QVERIFY(!h.shows(text));
         QVERIFY(h.clickWhenShown(button));
         QTRY_VERIFY_WITH_TIMEOUT(h.shows(text), kWait);
+    }
+
+    // The views of an open board come from one list: an entry put there is a button in the "View"
+    // group and in the collapsed sidebar's rail, and its document is loaded with its view-model.
+    void aViewIsOneEntryInTheList()
+    {
+        QObject notes; // outlives the window that shows it
+        notes.setObjectName(QStringLiteral("Notes of the board"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("NotesView.qml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nRectangle {\n    id: view\n    objectName: \"notesView\"\n"
+                   "    required property QtObject viewModel\n"
+                   "    Text { text: view.viewModel.objectName; textFormat: Text.PlainText }\n}\n");
+        file.close();
+
+        UiHarness h;
+        addBoards(h.github(), 1);
+        h.tokens().token = QStringLiteral("ghp_views_token");
+        QVERIFY(h.start());
+        // In place of the stats view: same place in the group, its own name, icon and document.
+        h.ui()->app()->views()->add({.view = views::View::Stats,
+                                     .name = QStringLiteral("Notes"),
+                                     .key = QStringLiteral("Notes"),
+                                     .iconName = QStringLiteral("bar-chart"),
+                                     .url = QUrl::fromLocalFile(path).toString(),
+                                     .viewModel = &notes});
+        QVERIFY(h.clickWhenShown(QStringLiteral("board_") + h.github().projects.at(0).id));
+        QVERIFY(h.clickWhenShown(QStringLiteral("viewNotesButton")));
+        QVERIFY(!h.item(QStringLiteral("viewStatsButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("notesView")), kWait);
+        QVERIFY(h.shows(QStringLiteral("Notes of the board")));
+        QVERIFY(!h.item(QStringLiteral("boardView")));
+
+        // What a screen reader meets: the button's name, and its Press action switches the view.
+        QAccessibleInterface *board =
+            QAccessible::queryAccessibleInterface(h.item(QStringLiteral("viewBoardButton")));
+        QVERIFY(board && board->actionInterface());
+        QCOMPARE(board->text(QAccessible::Name), QStringLiteral("Board"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(h.item(QStringLiteral("viewNotesButton")))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Notes"));
+        board->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("boardView")), kWait);
+        QVERIFY(!h.item(QStringLiteral("notesView")));
+
+        // The rail has the same views.
+        QVERIFY(h.click(QStringLiteral("collapseSidebarButton")));
+        QVERIFY(h.clickWhenShown(QStringLiteral("railViewNotesButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("notesView")), kWait);
+        QVERIFY(h.clickWhenShown(QStringLiteral("railViewBoardButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("boardView")), kWait);
     }
 
     void accessibilityTreeNamesTheControls()

@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Shell
 
-// The right side of the main window: the demo banner, then the open board's view (board or
-// stats), or what to do without one.
+// The right side of the main window: the demo banner, then the open board's view (the board, its
+// stats, ...), or what to do without one.
 ColumnLayout {
     id: area
     required property AppContext app
@@ -14,10 +14,10 @@ ColumnLayout {
     readonly property SelectionState selection: app.selection
     readonly property bool hasBoard: selection.selectedProjectId !== ""
     readonly property bool online: app.connectivity ? app.connectivity.online : true
-    // The views other parts of the program provide: QML documents taking `app`.
-    readonly property string boardViewUrl: app.boardViewUrl
-    readonly property string statsViewUrl: app.statsViewUrl
-    readonly property string viewUrl: selection.activeView === Views.Stats ? statsViewUrl : boardViewUrl
+    // The view of the open board the "View" group chose, from the views other parts of the program
+    // provide: a document and the view-model it takes.
+    readonly property ContentView shownView: app.views.all.length > 0 ? app.views.find(selection.activeView) : null
+    readonly property string viewUrl: shownView ? shownView.url : ""
 
     // The demo's strip and the no-board screen are made only while shown: most starts show a
     // board, and pay nothing for them.
@@ -31,7 +31,7 @@ ColumnLayout {
         }
     }
 
-    // The slot the board view and the stats view are loaded into.
+    // The slot the open board's views are loaded into.
     Loader {
         id: contentArea
         objectName: "contentArea"
@@ -52,7 +52,7 @@ ColumnLayout {
             if (viewUrl === "" || viewUrl === loadedUrl)
                 return
             loadedUrl = viewUrl
-            setSource(viewUrl, { app: area.app })
+            setSource(viewUrl, { viewModel: area.shownView.viewModel })
         }
     }
 
@@ -67,7 +67,7 @@ ColumnLayout {
             width: Math.min(480, parent.width - 48)
             spacing: 8
             Icon {
-                name: area.selection.activeView === Views.Stats ? "bar-chart" : "kanban"
+                name: area.shownView ? area.shownView.iconName : "kanban"
                 color: Theme.mutedForeground
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
@@ -82,7 +82,7 @@ ColumnLayout {
             }
             BodyText {
                 muted: true
-                text: area.selection.activeView === Views.Stats ? qsTr("Stats") : qsTr("Board")
+                text: area.shownView ? area.shownView.name : qsTr("Board")
                 horizontalAlignment: Text.AlignHCenter
                 Layout.fillWidth: true
             }

@@ -52,6 +52,7 @@ Rectangle {
         ViewSwitch {
             visible: sidebar.selection.selectedProjectId !== ""
             selection: sidebar.selection
+            views: sidebar.app.views
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.rightMargin: 10

@@ -44,38 +44,13 @@ Rectangle {
             Layout.preferredWidth: 24
             Layout.alignment: Qt.AlignHCenter
         }
-        ColumnLayout {
+        ViewSwitch {
             visible: rail.app.selection.selectedProjectId !== ""
-            spacing: 4
+            selection: rail.app.selection
+            views: rail.app.views
+            iconsOnly: true
+            namePrefix: "railView"
             Layout.alignment: Qt.AlignHCenter
-            Accessible.role: Accessible.Grouping
-            Accessible.name: qsTr("View")
-            AppButton {
-                variant: "plain"
-                size: "icon"
-                implicitHeight: 32
-                iconName: "kanban"
-                toolTipText: qsTr("Board")
-                checkable: true
-                checked: rail.app.selection.activeView === Views.Board
-                onClicked: {
-                    rail.app.selection.setActiveView(Views.Board)
-                    checked = Qt.binding(() => rail.app.selection.activeView === Views.Board)
-                }
-            }
-            AppButton {
-                variant: "plain"
-                size: "icon"
-                implicitHeight: 32
-                iconName: "bar-chart"
-                toolTipText: qsTr("Stats")
-                checkable: true
-                checked: rail.app.selection.activeView === Views.Stats
-                onClicked: {
-                    rail.app.selection.setActiveView(Views.Stats)
-                    checked = Qt.binding(() => rail.app.selection.activeView === Views.Stats)
-                }
-            }
         }
     }
 }

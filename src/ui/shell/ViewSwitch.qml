@@ -3,45 +3,44 @@ import QtQuick.Layouts
 import Quorvel.Common
 import Quorvel.Shell
 
-// The group "View": "Board" and "Stats", the active one pressed.
-RowLayout {
+// The group "View": a button for each view of an open board ("Board", "Stats"), the active one
+// pressed. In the sidebar's rail, icons only, one above the other.
+GridLayout {
     id: group
     required property SelectionState selection
+    required property ContentViews views
     property bool iconsOnly: false
-    spacing: 4
+    // How its buttons' object names begin: "view" + key + "Button", "railViewStatsButton" in the rail.
+    property string namePrefix: "view"
+    flow: iconsOnly ? GridLayout.TopToBottom : GridLayout.LeftToRight
+    rowSpacing: 4
+    columnSpacing: 4
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("View")
 
-    AppButton {
-        objectName: "viewBoardButton"
-        Layout.fillWidth: !group.iconsOnly
-        variant: "plain"
-        size: group.iconsOnly ? "icon" : "small"
-        iconName: "kanban"
-        text: group.iconsOnly ? "" : qsTr("Board")
-        toolTipText: qsTr("Board")
-        Accessible.name: qsTr("Board")
-        checkable: true
-        checked: group.selection.activeView === Views.Board
-        onClicked: {
-            group.selection.setActiveView(Views.Board)
-            checked = Qt.binding(() => group.selection.activeView === Views.Board)
-        }
-    }
-    AppButton {
-        objectName: "viewStatsButton"
-        Layout.fillWidth: !group.iconsOnly
-        variant: "plain"
-        size: group.iconsOnly ? "icon" : "small"
-        iconName: "bar-chart"
-        text: group.iconsOnly ? "" : qsTr("Stats")
-        toolTipText: qsTr("Stats")
-        Accessible.name: qsTr("Stats")
-        checkable: true
-        checked: group.selection.activeView === Views.Stats
-        onClicked: {
-            group.selection.setActiveView(Views.Stats)
-            checked = Qt.binding(() => group.selection.activeView === Views.Stats)
+    Repeater {
+        model: group.views.all
+        AppButton {
+            id: button
+            required property ContentView modelData
+            readonly property bool active: group.selection.activeView === modelData.view
+            objectName: group.namePrefix + modelData.key + "Button"
+            Layout.fillWidth: !group.iconsOnly
+            Layout.alignment: Qt.AlignHCenter
+            variant: "plain"
+            size: group.iconsOnly ? "icon" : "small"
+            implicitHeight: 32
+            iconName: modelData.iconName
+            text: group.iconsOnly ? "" : modelData.name
+            toolTipText: modelData.name
+            Accessible.name: modelData.name
+            checkable: true
+            checked: active
+            onClicked: {
+                group.selection.setActiveView(modelData.view)
+                // A click on the pressed one toggles it off; the selection says what is shown.
+                checked = Qt.binding(() => button.active)
+            }
         }
     }
 }

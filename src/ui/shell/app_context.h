@@ -10,24 +10,23 @@
 #include "ui/settings/sign_out_model.h"
 #include "ui/settings/token_sync_model.h"
 #include "ui/shell/app_shell.h"
+#include "ui/shell/content_views.h"
 #include "ui/shell/sidebar_model.h"
-#include "ui/stats/stats_view_model.h"
 #include "ui/support/support_model.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace quorvel {
 
-// The documents of the views the content area loads; each takes `app` and hands its view the
-// objects it needs.
+// The board view's document in the content area, and the card panel's.
 inline constexpr auto kBoardViewUrl = "qrc:/Quorvel/Shell/BoardSlot.qml";
-inline constexpr auto kStatsViewUrl = "qrc:/Quorvel/Shell/StatsSlot.qml";
 inline constexpr auto kCardPanelUrl = "qrc:/Quorvel/CardPanel/CardPanel.qml";
 
 // What the main window reads under `app`: the interface's objects, each with its own type, and the
-// documents of the views other modules provide. Typed, so that QML's tools check every use and the
+// views of an open board, which other modules provide. Typed, so that QML's tools check every use and the
 // QML script compiler turns the bindings that read them into C++. The program sets it up once;
 // tests and the gallery put their own objects in.
 class AppContext : public QObject {
@@ -45,12 +44,11 @@ class AppContext : public QObject {
     Q_PROPERTY(quorvel::BoardViewModel *board READ board NOTIFY objectsChanged)
     Q_PROPERTY(quorvel::BoardMutations *mutations READ mutations NOTIFY objectsChanged)
     Q_PROPERTY(quorvel::CardPanelViewModel *cardPanel READ cardPanel NOTIFY objectsChanged)
-    Q_PROPERTY(quorvel::StatsViewModel *stats READ stats NOTIFY objectsChanged)
     Q_PROPERTY(quorvel::SupportModel *support READ support NOTIFY objectsChanged)
-    // The views loaded by URL, so that the shell's module stands without theirs.
-    Q_PROPERTY(QString boardViewUrl READ boardViewUrl WRITE setBoardViewUrl NOTIFY urlsChanged)
+    // The views of an open board, each a document with its view-model, loaded by URL so that the
+    // shell's module stands without theirs; and the card panel's document.
+    Q_PROPERTY(quorvel::ContentViews *views READ views CONSTANT)
     Q_PROPERTY(QString cardPanelUrl READ cardPanelUrl WRITE setCardPanelUrl NOTIFY urlsChanged)
-    Q_PROPERTY(QString statsViewUrl READ statsViewUrl WRITE setStatsViewUrl NOTIFY urlsChanged)
 public:
     using QObject::QObject;
 
@@ -65,11 +63,9 @@ public:
     [[nodiscard]] BoardViewModel *board() const { return m_board; }
     [[nodiscard]] BoardMutations *mutations() const { return m_mutations; }
     [[nodiscard]] CardPanelViewModel *cardPanel() const { return m_cardPanel; }
-    [[nodiscard]] StatsViewModel *stats() const { return m_stats; }
     [[nodiscard]] SupportModel *support() const { return m_support; }
-    [[nodiscard]] QString boardViewUrl() const { return m_boardViewUrl; }
+    [[nodiscard]] ContentViews *views() const { return m_views; }
     [[nodiscard]] QString cardPanelUrl() const { return m_cardPanelUrl; }
-    [[nodiscard]] QString statsViewUrl() const { return m_statsViewUrl; }
 
     void setShell(AppShell *shell) { assign(m_shell, shell); }
     void setSelection(SelectionState *selection) { assign(m_selection, selection); }
@@ -82,11 +78,8 @@ public:
     void setBoard(BoardViewModel *board) { assign(m_board, board); }
     void setMutations(BoardMutations *mutations) { assign(m_mutations, mutations); }
     void setCardPanel(CardPanelViewModel *cardPanel) { assign(m_cardPanel, cardPanel); }
-    void setStats(StatsViewModel *stats) { assign(m_stats, stats); }
     void setSupport(SupportModel *support) { assign(m_support, support); }
-    void setBoardViewUrl(const QString &url) { assignUrl(m_boardViewUrl, url); }
     void setCardPanelUrl(const QString &url) { assignUrl(m_cardPanelUrl, url); }
-    void setStatsViewUrl(const QString &url) { assignUrl(m_statsViewUrl, url); }
 
 Q_SIGNALS:
     // The objects are put in together while the interface is made, never one by one later.
@@ -120,11 +113,21 @@ private:
     BoardViewModel *m_board = nullptr;
     BoardMutations *m_mutations = nullptr;
     CardPanelViewModel *m_cardPanel = nullptr;
-    StatsViewModel *m_stats = nullptr;
     SupportModel *m_support = nullptr;
-    QString m_boardViewUrl;
+    ContentViews *m_views = new ContentViews(this);
     QString m_cardPanelUrl;
-    QString m_statsViewUrl;
 };
+
+// The board's entry among the views, the first the "View" group shows. Its document takes the
+// whole context: the board view works with several of the program's objects.
+inline ContentView::Entry boardViewEntry(AppContext *app)
+{
+    return {.view = views::View::Board,
+            .name = QCoreApplication::translate("ContentViews", "Board"),
+            .key = QStringLiteral("Board"),
+            .iconName = QStringLiteral("kanban"),
+            .url = QLatin1String(kBoardViewUrl),
+            .viewModel = app};
+}
 
 } // namespace quorvel

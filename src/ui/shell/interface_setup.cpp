@@ -325,11 +325,15 @@ void Interface::createViewModels(Facilities &facilities)
     m_app->setBoard(m_board);
     m_app->setMutations(m_mutations);
     m_app->setCardPanel(m_cardPanel);
-    m_app->setStats(m_stats);
     m_app->setSupport(m_support);
-    m_app->setBoardViewUrl(QLatin1String(kBoardViewUrl));
     m_app->setCardPanelUrl(QLatin1String(kCardPanelUrl));
-    m_app->setStatsViewUrl(QLatin1String(kStatsViewUrl));
+    m_app->views()->add(boardViewEntry(m_app));
+    m_app->views()->add({.view = views::View::Stats,
+                         .name = tr("Stats"),
+                         .key = QStringLiteral("Stats"),
+                         .iconName = QStringLiteral("bar-chart"),
+                         .url = QStringLiteral("qrc:/Quorvel/Stats/StatsView.qml"),
+                         .viewModel = m_stats});
 }
 
 void Interface::createCardPanel()

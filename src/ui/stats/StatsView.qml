@@ -8,9 +8,10 @@ import Quorvel.Stats
 // label bars, the item types and the highlights. Everything shown comes from `viewModel`.
 Rectangle {
     id: view
+    objectName: "statsView"
 
     property StatsViewModel viewModel: null
-    property bool phone: false
+    property bool phone: Platform.phone
     readonly property int state_: viewModel ? viewModel.viewState : StatsViewModel.Empty
 
     color: Theme.background

@@ -562,7 +562,7 @@ BoardFixture buildBoardFixture(Context &context, const BoardFixtureOptions &opti
     AppContext *app = f.app.app;
     app->setBoard(f.board);
     app->setCardPanel(f.panel);
-    app->setBoardViewUrl(QLatin1String(kBoardViewUrl));
+    app->views()->add(boardViewEntry(app));
     app->setCardPanelUrl(QLatin1String(kCardPanelUrl));
     return f;
 }
