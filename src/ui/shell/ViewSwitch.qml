@@ -13,6 +13,8 @@ GridLayout {
     // How its buttons' object names begin: "view" + key + "Button", "railViewStatsButton" in the rail.
     property string namePrefix: "view"
     flow: iconsOnly ? GridLayout.TopToBottom : GridLayout.LeftToRight
+    // As tall as its buttons: a layout in a layout would take the spare height.
+    Layout.fillHeight: false
     rowSpacing: 4
     columnSpacing: 4
     Accessible.role: Accessible.Grouping

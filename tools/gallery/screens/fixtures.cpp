@@ -198,6 +198,17 @@ AppFixture buildAppFixture(QObject *owner, const FixtureOptions &options)
     // A link opens nothing in the gallery.
     auto *opener = new ExternalLinkOpener([](const QUrl &) { return true; }, owner);
     f.app->setLinks(new ExternalLinks(*opener, owner));
+    // The "View" group as the program has it; without documents the area names the open board
+    // (a screen's own fixture puts its view in).
+    ContentView::Entry board = boardViewEntry(f.app);
+    board.url.clear();
+    f.app->views()->add(board);
+    f.app->views()->add({.view = views::View::Stats,
+                         .name = QStringLiteral("Stats"),
+                         .key = QStringLiteral("Stats"),
+                         .iconName = QStringLiteral("bar-chart"),
+                         .url = {},
+                         .viewModel = nullptr});
     return f;
 }
 
