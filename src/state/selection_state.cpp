@@ -4,6 +4,7 @@
 #include "state/store_keys.h"
 
 #include <QJsonValue>
+#include <QMetaEnum>
 
 namespace quorvel {
 
@@ -134,7 +135,8 @@ void SelectionState::clearLabels()
 void SelectionState::setActiveView(quorvel::views::View view)
 {
     Selection next = m_state;
-    if (view == ActiveView::Board || view == ActiveView::Stats)
+    // A value QML made up is not a view; every named one is.
+    if (QMetaEnum::fromType<ActiveView>().valueToKey(int(view)))
         next.activeView = view;
     apply(next, true);
 }
