@@ -11,7 +11,9 @@ Rectangle {
     id: header
     required property BoardViewModel model
     function focusSearch() {
-        const field = Platform.phone ? phoneSearch : search
+        const field = Platform.phone ? phoneSearch.item as SearchField : search
+        if (!field)
+            return
         field.forceActiveFocus()
         field.selectAll()
     }
@@ -332,11 +334,13 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        SearchField {
+        // Made only on phones: a desktop start pays nothing for it.
+        Loader {
             id: phoneSearch
-            board: header.model
-            visible: Platform.phone
+            active: Platform.phone
+            visible: active
             Layout.fillWidth: true
+            sourceComponent: SearchField { board: header.model }
         }
     }
 }
