@@ -372,8 +372,10 @@ private Q_SLOTS:
     // group and in the collapsed sidebar's rail, and its document is loaded with its view-model.
     void aViewIsOneEntryInTheList()
     {
-        QObject notes; // outlives the window that shows it
+        QObject notes; // these outlive the window that shows them
         notes.setObjectName(QStringLiteral("Notes of the board"));
+        QObject otherNotes;
+        otherNotes.setObjectName(QStringLiteral("Other notes"));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("NotesView.qml"));
         QFile file(path);
@@ -400,6 +402,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(h.item(QStringLiteral("notesView")), kWait);
         QVERIFY(h.shows(QStringLiteral("Notes of the board")));
         QVERIFY(!h.item(QStringLiteral("boardView")));
+
+        // Another entry in its place with the same document: shown with the new view-model.
+        h.ui()->app()->views()->add({.view = views::View::Stats,
+                                     .name = QStringLiteral("Notes"),
+                                     .key = QStringLiteral("Notes"),
+                                     .iconName = QStringLiteral("bar-chart"),
+                                     .url = QUrl::fromLocalFile(path).toString(),
+                                     .viewModel = &otherNotes});
+        QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("Other notes")), kWait);
 
         // What a screen reader meets: the button's name, and its Press action switches the view.
         QAccessibleInterface *board =

@@ -15,7 +15,8 @@ ColumnLayout {
     readonly property bool hasBoard: selection.selectedProjectId !== ""
     readonly property bool online: app.connectivity ? app.connectivity.online : true
     // The view of the open board the "View" group chose, from the views other parts of the program
-    // provide: a document and the view-model it takes.
+    // provide: a document and the view-model it takes. Reading `all` looks again when the list
+    // changes.
     readonly property ContentView shownView: app.views.all.length > 0 ? app.views.find(selection.activeView) : null
     readonly property string viewUrl: shownView ? shownView.url : ""
 
@@ -40,19 +41,28 @@ ColumnLayout {
         active: area.hasBoard && area.viewUrl !== ""
         visible: active
         property string viewUrl: area.viewUrl
-        // The document shown; the change of `viewUrl` at creation and the completion both ask
-        // for it, and setting the same source again would make the whole view twice.
+        property ContentView view: area.shownView
+        // The document shown and the entry it came from; the change of `viewUrl` at creation and
+        // the completion both ask for it, and setting the same source again would make the whole
+        // view twice. An entry put in place of another with the same document is loaded afresh,
+        // with its own view-model.
         property string loadedUrl: ""
+        property ContentView loadedView: null
         onViewUrlChanged: load()
+        onViewChanged: load()
         Component.onCompleted: load()
         // A view that cannot be loaded or made stands behind the error boundary instead of
         // leaving the area empty.
         onStatusChanged: if (status === Loader.Error) area.app.shell.reportLoadFailure(source)
+        // Reads the entry itself, not the two properties above: either may be told of a switch
+        // first, and a document must never get another view's view-model.
         function load() {
-            if (viewUrl === "" || viewUrl === loadedUrl)
+            const shown = area.shownView
+            if (!shown || shown.url === "" || (shown.url === loadedUrl && shown === loadedView))
                 return
-            loadedUrl = viewUrl
-            setSource(viewUrl, { viewModel: area.shownView.viewModel })
+            loadedUrl = shown.url
+            loadedView = shown
+            setSource(shown.url, { viewModel: shown.viewModel })
         }
     }
 

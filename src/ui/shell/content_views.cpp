@@ -6,7 +6,7 @@
 namespace quorvel {
 
 ContentView::ContentView(Entry entry, QObject *parent)
-    : QObject(parent), m_entry(std::move(entry)), m_viewModel(m_entry.viewModel)
+    : QObject(parent), m_entry(std::move(entry)), m_viewModel(std::exchange(m_entry.viewModel, nullptr))
 {}
 
 void ContentView::setUrl(const QString &url)

@@ -47,7 +47,7 @@ Q_SIGNALS:
     void urlChanged();
 
 private:
-    Entry m_entry;
+    Entry m_entry; // its view-model is held below, where its end is seen
     QPointer<QObject> m_viewModel;
 };
 
